@@ -1,0 +1,22 @@
+#include "dos/dos.h"
+
+#include <cstring>
+#include <string>
+
+namespace kivo {
+
+void report_error(Machine& pc, const char* message, int error) {
+  std::string line = message;
+  line += ": ";
+  line += std::strerror(error);
+  line += '\n';
+  pc.write_stderr(line);
+}
+
+void print_line(Machine& pc, const char* text) {
+  std::string line = text;
+  line += '\n';
+  pc.write_stdout(line);
+}
+
+}  // namespace kivo

@@ -1,0 +1,43 @@
+// Thin wrappers of the DOS services that the program's directory search
+// uses (INT 21h 1Ah, 2Fh, 4Eh, 4Fh, 4300h), and the standard library's error
+// report. Called by the file chooser, the export and start-up.
+#ifndef KIVO_DOS_DOS_H_
+#define KIVO_DOS_DOS_H_
+
+#include <cstdint>
+
+#include "host/machine.h"
+
+namespace kivo {
+
+inline DiskTransferArea* get_transfer_area(Machine& pc) {
+  return pc.dos_get_dta();
+}
+inline void set_transfer_area(Machine& pc, DiskTransferArea* dta) {
+  pc.dos_set_dta(dta);
+}
+// 0 on success, else DOS's error code.
+inline int find_first_match(Machine& pc, const char* pattern, uint16_t attributes) {
+  return pc.dos_find_first(pattern, attributes);
+}
+inline int find_next_match(Machine& pc) {
+  return pc.dos_find_next();
+}
+
+// 4300h: 0 with the attributes in `attr`, or the error.
+inline int get_file_attributes(Machine& pc, const char* name, uint8_t& attr) {
+  DosResult r = pc.dos_get_attributes(name);
+  if (r.ok()) attr = static_cast<uint8_t>(r.value);
+  return r.error;
+}
+
+// Writes "message: <text of error>" and a line feed to standard error, as
+// the standard library's perror does.
+void report_error(Machine& pc, const char* message, int error);
+
+// Writes the text and a line feed to standard output, as puts does.
+void print_line(Machine& pc, const char* text);
+
+}  // namespace kivo
+
+#endif  // KIVO_DOS_DOS_H_

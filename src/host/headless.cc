@@ -1,0 +1,219 @@
+#include "host/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/cp437.h"
+
+namespace kivo {
+namespace {
+
+// Unwinds the program's thread when the program ends. Private to this file:
+// nothing outside catches it.
+struct ProgramHalt {};
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "headless machine: %s\n", why.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+HeadlessDisk::HeadlessDisk() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kivo-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) die("cannot make a temporary directory");
+  dir_path = buf.data();
+}
+
+HeadlessMachine::HeadlessMachine(Options options)
+    : Machine(faulty, dir_path), env_(std::move(options.env)) {
+  set_mode_value(options.video_mode);
+  set_dos_version(options.dos_version);
+  if (!options.initial_page.empty()) {
+    if (options.initial_page.size() != kPageBytes) die("initial page must be 4,000 bytes");
+    std::memcpy(video(options.video_mode == kMonoTextMode ? kMonoSegment : kColourSegment).page0(),
+                options.initial_page.data(), kPageBytes);
+  }
+  CursorInfo c = cursor();
+  c.row = options.cursor_row;
+  c.col = options.cursor_col;
+  if (options.video_mode == kMonoTextMode) {
+    c.start_line = kMonoCursorStart;
+    c.end_line = kMonoCursorEnd;
+  }
+  set_cursor_value(c);
+}
+
+HeadlessMachine::~HeadlessMachine() {
+  if (program_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      halting_ = true;
+    }
+    cv_.notify_all();
+    program_.join();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_path, ec);
+}
+
+// --- Running -------------------------------------------------------------------
+
+void HeadlessMachine::start(Program program, std::vector<std::string> args) {
+  if (state_ != State::kNone) die("start called twice");
+  std::vector<std::string> expanded = expand_arguments(args);
+  std::unique_lock<std::mutex> lock(mu_);
+  state_ = State::kRunning;
+  program_ =
+      std::thread(&HeadlessMachine::program_main, this, std::move(program), std::move(expanded));
+  cv_.wait(lock, [this] { return state_ != State::kRunning; });
+}
+
+void HeadlessMachine::program_main(Program program, std::vector<std::string> args) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    program_id_ = std::this_thread::get_id();
+  }
+  int status = 0;
+  bool returned = false;
+  try {
+    status = program(*this, args);
+    returned = true;
+  } catch (const ProgramHalt&) {
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  if (returned) exit_status_ = status;
+  state_ = State::kEnded;
+  cv_.notify_all();
+}
+
+void HeadlessMachine::run() {
+  std::unique_lock<std::mutex> lock(mu_);
+  if (state_ != State::kWaiting || queue_.empty()) return;
+  state_ = State::kRunning;
+  cv_.notify_all();
+  cv_.wait(lock, [this] { return state_ != State::kRunning; });
+}
+
+bool HeadlessMachine::on_program_thread() const {
+  return program_id_ == std::this_thread::get_id();
+}
+
+PcKey HeadlessMachine::next_key() {
+  std::unique_lock<std::mutex> lock(mu_);
+  if (queue_.empty()) {
+    if (!on_program_thread()) die("a key was read with none queued outside a program run");
+    state_ = State::kWaiting;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return halting_ || (state_ == State::kRunning && !queue_.empty()); });
+    if (halting_) {
+      lock.unlock();
+      throw ProgramHalt{};
+    }
+  }
+  PcKey k = queue_.front().key;
+  queue_.pop_front();
+  return k;
+}
+
+bool HeadlessMachine::key_waiting() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !queue_.empty() && queue_.front().ahead;
+}
+
+void HeadlessMachine::end(int status) {
+  exit_status_ = status;
+  if (!on_program_thread()) die("the program ended outside a program run");
+  throw ProgramHalt{};
+}
+
+// --- Keys ----------------------------------------------------------------------
+
+void HeadlessMachine::queue_names(std::string_view names, bool ahead) {
+  std::lock_guard<std::mutex> lock(mu_);
+  size_t i = 0;
+  while (i < names.size()) {
+    if (names[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t j = names.find(' ', i);
+    if (j == std::string_view::npos) j = names.size();
+    std::string_view name = names.substr(i, j - i);
+    std::optional<PcKey> k = key_by_name(name);
+    if (!k) die("unknown key name: " + std::string(name));
+    queue_.push_back({*k, ahead});
+    i = j;
+  }
+}
+
+void HeadlessMachine::keys(std::string_view names) {
+  queue_names(names, false);
+}
+void HeadlessMachine::keys_ahead(std::string_view names) {
+  queue_names(names, true);
+}
+
+void HeadlessMachine::text(std::string_view chars) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (char c : chars) queue_.push_back({key_for_char(static_cast<uint8_t>(c)), false});
+}
+
+// --- Inspection ----------------------------------------------------------------
+
+std::string HeadlessMachine::row(int r) const {
+  std::string out;
+  for (int c = 0; c < kScreenCols; ++c) append_utf8(out, cp437_glyph(char_at(r, c)));
+  return out;
+}
+
+std::string HeadlessMachine::screen() const {
+  std::string out;
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string line = row(r);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void HeadlessMachine::write_file(std::string_view name, std::string_view bytes) const {
+  std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) die("cannot write " + file(name));
+}
+
+std::string HeadlessMachine::read_file(std::string_view name) const {
+  std::ifstream f(file(name), std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// --- Host ----------------------------------------------------------------------
+
+void HeadlessMachine::write_stream(int fd, std::string_view bytes) {
+  (fd == 2 ? stderr_ : stdout_).append(bytes);
+}
+
+const char* HeadlessMachine::env(const char* name) {
+  auto it = env_.find(name);
+  return it == env_.end() ? nullptr : it->second.c_str();
+}
+
+bool HeadlessMachine::allocation_allowed(size_t) {
+  if (!allocations_left_) return true;
+  if (*allocations_left_ == 0) return false;
+  --*allocations_left_;
+  return true;
+}
+
+}  // namespace kivo

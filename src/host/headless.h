@@ -1,0 +1,155 @@
+// The machine for tests. It runs the program (or any part of it) in-process
+// on a fresh PC: the test chooses the video mode, DOS version, environment,
+// initial screen and cursor, and queues keys; it gets a temporary working
+// directory of its own.
+//
+// The program runs on a thread of its own, strictly taking turns with the
+// test: when the program waits for a key and none is queued, or when it
+// ends, control returns to the test, which inspects video memory, files,
+// standard output and error and the exit status, queues more keys and lets
+// it go on. Nothing depends on time.
+//
+// The program is ended by unwinding its thread (from dos_exit, or when the
+// machine is destroyed while the program waits), so program code must not
+// swallow exceptions it does not know.
+#ifndef KIVO_HOST_HEADLESS_H_
+#define KIVO_HOST_HEADLESS_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host/host_files.h"
+#include "host/machine.h"
+
+namespace kivo {
+
+// The file system and working directory of a headless machine, built before
+// the Machine that uses them and destroyed after it.
+struct HeadlessDisk {
+  HeadlessDisk();
+  PosixFiles posix;
+  FaultyFiles faulty{posix};
+  std::string dir_path;  // a fresh temporary directory, removed with the machine
+};
+
+class HeadlessMachine : private HeadlessDisk, public Machine {
+ public:
+  struct Options {
+    uint8_t video_mode = kColourTextMode;
+    DosVersion dos_version{5, 0};
+    // The only environment the program sees.
+    std::map<std::string, std::string> env;
+    // The first screen (4,000 bytes); blank in attribute 07h when empty.
+    std::string initial_page;
+    uint8_t cursor_row = 0, cursor_col = 0;
+  };
+
+  HeadlessMachine() : HeadlessMachine(Options{}) {}
+  explicit HeadlessMachine(Options options);
+  ~HeadlessMachine() override;
+
+  // --- Running ---------------------------------------------------------------
+  // Starts the program on the arguments (after wildcard expansion) and lets
+  // it run until it waits for a key with none queued, or ends.
+  void start(Program program, std::vector<std::string> args = {});
+  // Lets a waiting program go on with the keys queued since.
+  void run();
+  bool ended() const { return state_ == State::kEnded; }
+  // Whether the program is waiting for a key.
+  bool waiting() const { return state_ == State::kWaiting; }
+  int exit_status() const { return exit_status_; }
+
+  // --- Keys ------------------------------------------------------------------
+  // Queues keys by name, separated by blanks ("Down Down Alt-D F7 Esc y");
+  // see key_by_name. An unknown name aborts the test.
+  void keys(std::string_view names);
+  // Queues each byte of the text as the key that types it.
+  void text(std::string_view chars);
+  // As keys(), marked as typed ahead: visible to the key-available test at
+  // once, as keys typed during a slow operation are.
+  void keys_ahead(std::string_view names);
+  void press(std::string_view names) {
+    keys(names);
+    run();
+  }
+  void type(std::string_view chars) {
+    text(chars);
+    run();
+  }
+  size_t keys_queued() const { return queue_.size(); }
+
+  // --- Inspection ------------------------------------------------------------
+  // A row of the displayed page as its glyphs in UTF-8, all 80 columns.
+  std::string row(int r) const;
+  // The 25 rows, trailing blanks removed, each ended by a line feed.
+  std::string screen() const;
+  uint8_t char_at(int r, int c) const { return displayed_page()[cell_offset(r, c)]; }
+  uint8_t attr_at(int r, int c) const { return displayed_page()[cell_offset(r, c) + 1]; }
+  CursorInfo cursor_state() const { return cursor(); }
+  uint8_t mode() const { return mode_value(); }
+  const std::string& out() const { return stdout_; }
+  const std::string& err() const { return stderr_; }
+  int bells() const { return bells_; }
+  // The working directory and the host path of a name in it.
+  const std::string& dir() const { return dir_path; }
+  std::string file(std::string_view name) const { return dir() + "/" + std::string(name); }
+  // Writes a file in the working directory; reads one back.
+  void write_file(std::string_view name, std::string_view bytes) const;
+  std::string read_file(std::string_view name) const;
+
+  // --- Faults ----------------------------------------------------------------
+  // The next `times` host calls of the kind whose path contains `path_part`
+  // fail with `error` (see FaultyFiles).
+  void fail_host_call(HostCall call, int error, int times = 1, std::string path_part = {}) {
+    faulty.fail(call, error, times, std::move(path_part));
+  }
+  int host_calls(HostCall call) const { return faulty.calls(call); }
+  // Heap allocations fail once `count` more have succeeded.
+  void fail_allocations_after(int count) { allocations_left_ = count; }
+
+ protected:
+  PcKey next_key() override;
+  bool key_waiting() override;
+  void ring_bell() override { ++bells_; }
+  void write_stream(int fd, std::string_view bytes) override;
+  [[noreturn]] void end(int status) override;
+  const char* env(const char* name) override;
+  bool allocation_allowed(size_t bytes) override;
+
+ private:
+  enum class State { kNone, kRunning, kWaiting, kEnded };
+  struct Queued {
+    PcKey key;
+    bool ahead;
+  };
+
+  void queue_names(std::string_view names, bool ahead);
+  void program_main(Program program, std::vector<std::string> args);
+  bool on_program_thread() const;
+
+  std::map<std::string, std::string> env_;
+  std::string stdout_, stderr_;
+  int bells_ = 0;
+  int exit_status_ = -1;
+  std::optional<int> allocations_left_;
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  State state_ = State::kNone;
+  bool halting_ = false;
+  std::deque<Queued> queue_;
+  std::thread program_;
+  std::thread::id program_id_;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_HOST_HEADLESS_H_

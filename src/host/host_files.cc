@@ -1,0 +1,189 @@
+#include "host/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace kivo {
+namespace {
+
+HostStat from_stat(const struct stat& s, bool writable) {
+  HostStat st;
+  if (S_ISREG(s.st_mode)) {
+    st.kind = FileKind::kRegular;
+  } else if (S_ISDIR(s.st_mode)) {
+    st.kind = FileKind::kDirectory;
+  } else if (S_ISCHR(s.st_mode)) {
+    st.kind = FileKind::kCharDevice;
+  } else {
+    st.kind = FileKind::kOther;
+  }
+  st.size = static_cast<uint64_t>(s.st_size);
+  st.mtime = static_cast<int64_t>(s.st_mtime);
+  st.writable = writable && (geteuid() != 0 || (s.st_mode & 0222) != 0);
+  return st;
+}
+
+int retry_eintr(auto call) {
+  for (;;) {
+    if (call() >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
+
+int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
+  int flags = O_CLOEXEC;
+  switch (how) {
+    case HostOpen::kRead:
+      flags |= O_RDONLY;
+      break;
+    case HostOpen::kWrite:
+      flags |= O_WRONLY;
+      break;
+    case HostOpen::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case HostOpen::kCreate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+  }
+  return retry_eintr([&] { return fd = ::open(path.c_str(), flags, 0666); });
+}
+
+int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
+  ssize_t n = 0;
+  int err = retry_eintr([&] { return n = ::read(fd, buf, count); });
+  got = err ? 0 : static_cast<size_t>(n);
+  return err;
+}
+
+int PosixFiles::write(int fd, const void* buf, size_t count, size_t& put) {
+  put = 0;
+  const char* p = static_cast<const char*>(buf);
+  while (put < count) {
+    ssize_t n = 0;
+    int err = retry_eintr([&] { return n = ::write(fd, p + put, count - put); });
+    if (err) return err;
+    if (n == 0) return ENOSPC;
+    put += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int PosixFiles::seek(int fd, int64_t offset, int whence, int64_t& position) {
+  off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (r < 0) return errno;
+  position = static_cast<int64_t>(r);
+  return 0;
+}
+
+int PosixFiles::close(int fd) {
+  // A close interrupted by a signal has still released the descriptor.
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+int PosixFiles::stat(const std::string& path, HostStat& st) {
+  struct stat s;
+  if (::stat(path.c_str(), &s) != 0) return errno;
+  st = from_stat(s, ::access(path.c_str(), W_OK) == 0);
+  return 0;
+}
+
+int PosixFiles::fstat(int fd, HostStat& st) {
+  struct stat s;
+  if (::fstat(fd, &s) != 0) return errno;
+  int flags = fcntl(fd, F_GETFL);
+  st = from_stat(s, flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
+  return 0;
+}
+
+int PosixFiles::list(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return errno;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(d);
+    if (e == nullptr) break;
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  int err = errno;
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return err;
+}
+
+void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part) {
+  rules_.push_back({call, error, times, std::move(path_part)});
+}
+
+int FaultyFiles::fault(HostCall call, const std::string& path) {
+  ++counts_[static_cast<int>(call)];
+  for (Rule& r : rules_) {
+    if (r.call == call && r.times > 0 && path.find(r.path_part) != std::string::npos) {
+      --r.times;
+      return r.error;
+    }
+  }
+  return 0;
+}
+
+const std::string& FaultyFiles::path_of(int fd) const {
+  static const std::string kNone;
+  for (const OpenFile& f : open_) {
+    if (f.fd == fd) return f.path;
+  }
+  return kNone;
+}
+
+int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
+  if (int e = fault(HostCall::kOpen, path)) return e;
+  int e = base_.open(path, how, fd);
+  if (e == 0) open_.push_back({fd, path});
+  return e;
+}
+
+int FaultyFiles::read(int fd, void* buf, size_t count, size_t& got) {
+  if (int e = fault(HostCall::kRead, path_of(fd))) return e;
+  return base_.read(fd, buf, count, got);
+}
+
+int FaultyFiles::write(int fd, const void* buf, size_t count, size_t& put) {
+  if (int e = fault(HostCall::kWrite, path_of(fd))) return e;
+  return base_.write(fd, buf, count, put);
+}
+
+int FaultyFiles::seek(int fd, int64_t offset, int whence, int64_t& position) {
+  if (int e = fault(HostCall::kSeek, path_of(fd))) return e;
+  return base_.seek(fd, offset, whence, position);
+}
+
+int FaultyFiles::close(int fd) {
+  if (int e = fault(HostCall::kClose, path_of(fd))) return e;
+  std::erase_if(open_, [fd](const OpenFile& f) { return f.fd == fd; });
+  return base_.close(fd);
+}
+
+int FaultyFiles::stat(const std::string& path, HostStat& st) {
+  if (int e = fault(HostCall::kStat, path)) return e;
+  return base_.stat(path, st);
+}
+
+int FaultyFiles::fstat(int fd, HostStat& st) {
+  return base_.fstat(fd, st);
+}
+
+int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
+  if (int e = fault(HostCall::kList, dir)) return e;
+  return base_.list(dir, names);
+}
+
+}  // namespace kivo

@@ -1,0 +1,114 @@
+// The host's file system as the machine's DOS services use it: a narrow
+// abstract class with the POSIX implementation and a fault-injecting wrapper
+// for tests. Paths are host paths (the machine has already mapped DOS names).
+//
+// Every operation returns 0 or an errno value and leaves its outputs
+// unspecified on failure.
+#ifndef KIVO_HOST_HOST_FILES_H_
+#define KIVO_HOST_HOST_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kivo {
+
+enum class HostOpen {
+  kRead,       // existing file, reading
+  kWrite,      // existing file, writing, not truncated
+  kReadWrite,  // existing file, both
+  kCreate,     // create or truncate, writing
+};
+
+enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
+
+struct HostStat {
+  FileKind kind = FileKind::kOther;
+  uint64_t size = 0;
+  int64_t mtime = 0;      // seconds since 1970, UTC
+  bool writable = false;  // the user may write it (see PosixFiles)
+};
+
+// The host calls that a test can make fail.
+enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList };
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  virtual int open(const std::string& path, HostOpen how, int& fd) = 0;
+  virtual int read(int fd, void* buf, size_t count, size_t& got) = 0;
+  virtual int write(int fd, const void* buf, size_t count, size_t& put) = 0;
+  // whence: 0 start, 1 current, 2 end.
+  virtual int seek(int fd, int64_t offset, int whence, int64_t& position) = 0;
+  virtual int close(int fd) = 0;
+  virtual int stat(const std::string& path, HostStat& st) = 0;
+  virtual int fstat(int fd, HostStat& st) = 0;
+  // The names in a directory, "." and ".." left out, sorted by byte value so
+  // that searches report them in a fixed order.
+  virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
+};
+
+// The real file system. A file counts as writable when access(W_OK) allows
+// it and, for the superuser, who may write anything, when some write
+// permission bit is set, so that a file made read-only stays read-only for
+// every user.
+class PosixFiles : public HostFiles {
+ public:
+  int open(const std::string& path, HostOpen how, int& fd) override;
+  int read(int fd, void* buf, size_t count, size_t& got) override;
+  int write(int fd, const void* buf, size_t count, size_t& put) override;
+  int seek(int fd, int64_t offset, int whence, int64_t& position) override;
+  int close(int fd) override;
+  int stat(const std::string& path, HostStat& st) override;
+  int fstat(int fd, HostStat& st) override;
+  int list(const std::string& dir, std::vector<std::string>& names) override;
+};
+
+// Passes every call to another HostFiles, except those that a rule makes
+// fail: a failed call returns the rule's errno without reaching the host.
+class FaultyFiles : public HostFiles {
+ public:
+  explicit FaultyFiles(HostFiles& base) : base_(base) {}
+
+  // The next `times` calls of `call` whose path contains `path_part` (any
+  // path when empty; for read, write, seek and close the path the file was
+  // opened with) fail with `error`.
+  void fail(HostCall call, int error, int times, std::string path_part);
+  // Calls made so far, by kind (faults included).
+  int calls(HostCall call) const { return counts_[static_cast<int>(call)]; }
+
+  int open(const std::string& path, HostOpen how, int& fd) override;
+  int read(int fd, void* buf, size_t count, size_t& got) override;
+  int write(int fd, const void* buf, size_t count, size_t& put) override;
+  int seek(int fd, int64_t offset, int whence, int64_t& position) override;
+  int close(int fd) override;
+  int stat(const std::string& path, HostStat& st) override;
+  int fstat(int fd, HostStat& st) override;
+  int list(const std::string& dir, std::vector<std::string>& names) override;
+
+ private:
+  struct Rule {
+    HostCall call;
+    int error;
+    int times;
+    std::string path_part;
+  };
+  struct OpenFile {
+    int fd;
+    std::string path;
+  };
+
+  int fault(HostCall call, const std::string& path);
+  const std::string& path_of(int fd) const;
+
+  HostFiles& base_;
+  std::vector<Rule> rules_;
+  std::vector<OpenFile> open_;
+  int counts_[7] = {};
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_HOST_HOST_FILES_H_

@@ -1,0 +1,84 @@
+// The machine for users: the PC on a POSIX terminal.
+//
+// The keyboard and screen are /dev/tty, so standard input and output may be
+// redirected; the terminal is taken over (raw input, no signals from Ctrl-C)
+// at the first video, keyboard or console service, and with no terminal the
+// program ends with a message and status 3. The program's screen lives on
+// the terminal's alternate screen; whenever page 0 holds the image the
+// machine started with (blank, attribute 07h), which stands for the DOS
+// screen, the terminal's own screen is shown instead. The screen is shown
+// whenever the program waits for or asks about a key, and during long work
+// at a file service when video memory changed and 20 ms have passed.
+//
+// The terminal is left as it was found on every way out: the end of the
+// program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
+// the program is stopped and takes it again on SIGCONT.
+#ifndef KIVO_HOST_TERMINAL_H_
+#define KIVO_HOST_TERMINAL_H_
+
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <string_view>
+
+#include "host/host_files.h"
+#include "host/key_decoder.h"
+#include "host/machine.h"
+#include "host/presenter.h"
+
+namespace kivo {
+
+// The real file system, built before the Machine that uses it.
+struct TerminalDisk {
+  PosixFiles posix;
+};
+
+class TerminalMachine : private TerminalDisk, public Machine {
+ public:
+  TerminalMachine();
+  ~TerminalMachine() override;
+
+  // Runs the program on the command line's arguments (after wildcard
+  // expansion) and ends the process with its status.
+  [[noreturn]] void run(Program program, int argc, char** argv);
+
+ protected:
+  void take_over() override;
+  PcKey next_key() override;
+  bool key_waiting() override;
+  void on_file_call() override;
+  void ring_bell() override;
+  void write_stream(int fd, std::string_view bytes) override;
+  [[noreturn]] void end(int status) override;
+  const char* env(const char* name) override;
+
+ private:
+  void present();
+  void handle_signals();
+  // Reads what the terminal has sent, waiting up to timeout_ms (-1: until
+  // something arrives or a signal interrupts).
+  void read_input(int timeout_ms);
+  void restore();
+  void add_terminfo_keys();
+
+  bool taken_ = false;
+  int tty_ = -1;
+  struct termios saved_ {};
+  struct termios raw_ {};
+  bool utf8_ = true;
+  KeyDecoder decoder_{true};
+  std::deque<PcKey> keys_;
+  Presenter presenter_;
+  bool presented_ = false;
+  std::chrono::steady_clock::time_point last_present_;
+  std::chrono::steady_clock::time_point last_input_;
+  std::array<uint8_t, kPageBytes> dos_image_{};  // the DOS screen: blank, attribute 07h
+  std::array<uint8_t, kPageBytes> last_page_{};  // what the last presentation showed
+  CursorInfo last_cursor_;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_HOST_TERMINAL_H_

@@ -1,0 +1,240 @@
+#include "screen/screen.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "dos/dos.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kAbnormalEndStatus = 3;
+constexpr uint8_t kStartAttrMask = 0x77;  // blink and intensity cleared
+
+uint8_t low(int16_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+
+}  // namespace
+
+Screen::~Screen() {
+  // A run that ends without scr_term (a test, a fatal path) still gives its
+  // blocks back.
+  while (screen_stack_top_ != &bottom_) {
+    StackNode* node = screen_stack_top_;
+    screen_stack_top_ = node->below;
+    pc_.heap_free(node->image);
+    pc_.heap_free(node);
+  }
+  free_buffers();
+}
+
+void Screen::free_buffers() {
+  pc_.heap_free(scrn_buf);
+  pc_.heap_free(hprintf_buffer);
+  scrn_buf = nullptr;
+  hprintf_buffer = nullptr;
+}
+
+// Allocation failures are reported with the error a failed allocation
+// leaves behind.
+void Screen::report(const char* message) {
+  report_error(pc_, message, ENOMEM);
+}
+
+void Screen::no_memory(const char* what) {
+  std::string message = "\x1b[2JCan't get memory for ";
+  message += what;
+  report(message.c_str());
+  pc_.dos_exit(kAbnormalEndStatus);
+}
+
+// --- Start and end -------------------------------------------------------------
+
+void Screen::scr_init() {
+  int16_t columns = 0;
+  initial_mode = bios_get_mode(columns);
+  video_segment = initial_mode == kMonoTextMode ? kMonoSegment : kColourSegment;
+  out_offset = 0;
+  scrn_buf = static_cast<uint8_t*>(pc_.heap_alloc(kScreenBufferBytes));
+  if (scrn_buf == nullptr) no_memory("scrn_buf");
+  hprintf_buffer = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
+  if (hprintf_buffer == nullptr) no_memory("hprintf_buffer");
+  bios_get_cursor(dos_cursor_row, dos_cursor_col);
+  text_attr = pc_.video(video_segment)[1] & kStartAttrMask;
+  scr_push();
+  bios_set_cursor(kParkRow, 0);
+}
+
+void Screen::scr_term() {
+  bios_set_mode(initial_mode);
+  scr_pop();
+  bios_set_cursor(dos_cursor_row, dos_cursor_col);
+  free_buffers();
+}
+
+// --- Text output ---------------------------------------------------------------
+
+void Screen::scr_goto(int16_t row, int16_t col) {
+  out_row = row;
+  out_col = col;
+  out_offset = static_cast<uint16_t>(row * kBytesPerRow + col * kBytesPerCell);
+}
+
+void Screen::put_cell(VideoSegment& v, uint8_t ch) {
+  v[out_offset] = ch;
+  v[static_cast<uint16_t>(out_offset + 1)] = text_attr;
+  out_offset = static_cast<uint16_t>(out_offset + kBytesPerCell);
+  ++out_col;
+}
+
+void Screen::new_row() {
+  out_col = 0;
+  ++out_row;
+  scr_goto(out_row, 0);
+}
+
+void Screen::scr_puts(const char* text) {
+  VideoSegment& v = pc_.video(video_segment);
+  for (const char* p = text; *p != '\0'; ++p) {
+    const uint8_t ch = static_cast<uint8_t>(*p);
+    if (ch == '\n') {
+      new_row();
+    } else if (ch == '\r') {
+      out_col = 0;
+      scr_goto(out_row, 0);
+    } else {
+      put_cell(v, ch);
+    }
+  }
+}
+
+void Screen::hprintf(const char* format, ...) {
+  if (hprintf_buffer == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(hprintf_buffer, kScreenBufferBytes, format, args);
+  va_end(args);
+  scr_puts(hprintf_buffer);
+}
+
+void Screen::scr_put_text(char* text) {
+  VideoSegment& v = pc_.video(video_segment);
+  for (char* p = text; *p != '\0'; ++p) {
+    uint8_t ch = static_cast<uint8_t>(*p);
+    if (ch == '\n') {
+      if (show_controls) put_cell(v, ch);
+      new_row();
+      continue;
+    }
+    if (ch == '\t') {
+      if (show_controls) {
+        put_cell(v, ch);
+      } else {
+        do {
+          put_cell(v, ' ');
+        } while (out_col % 8 != 0);
+      }
+    } else {
+      if (!show_controls && ch < 0x20) ch = ' ';
+      if (!show_eight_bit && (ch & 0x80) != 0) ch &= 0x7F;
+      *p = static_cast<char>(ch);
+      put_cell(v, ch);
+    }
+    if (out_col > right_edge) {
+      new_row();
+      return;
+    }
+  }
+}
+
+void Screen::scr_clear() {
+  for (int i = 0; i < kPageBytes; i += kBytesPerCell) {
+    scrn_buf[i] = fill_char;
+    scrn_buf[i + 1] = text_attr;
+  }
+  scr_goto(0, 0);
+}
+
+void Screen::scr_show() {
+  scr_put_image(scrn_buf);
+}
+
+void Screen::scr_put_image(const uint8_t* image) {
+  std::memcpy(pc_.video(video_segment).page0(), image, kPageBytes);
+}
+
+// --- Screen Stack --------------------------------------------------------------
+
+void Screen::scr_push() {
+  void* node_block = pc_.heap_alloc(sizeof(StackNode));
+  if (node_block == nullptr) {
+    report("\x1b[2JCan't get Screen Stack Memory!");
+    return;
+  }
+  auto* image = static_cast<uint8_t*>(pc_.heap_alloc(kPageBytes));
+  if (image == nullptr) {
+    pc_.heap_free(node_block);
+    report("\x1b[2JCan't get New Screen Memory!");
+    return;
+  }
+  std::memcpy(image, pc_.video(video_segment).page0(), kPageBytes);
+  screen_stack_top_ = new (node_block) StackNode{screen_stack_top_, image};
+}
+
+void Screen::scr_pop() {
+  StackNode* node = screen_stack_top_;
+  if (node == &bottom_) return;
+  scr_put_image(node->image);
+  pc_.heap_free(node->image);
+  screen_stack_top_ = node->below;
+  pc_.heap_free(node);
+}
+
+int Screen::stack_depth() const {
+  int n = 0;
+  for (const StackNode* p = screen_stack_top_; p != &bottom_; p = p->below) ++n;
+  return n;
+}
+
+// --- BIOS video ----------------------------------------------------------------
+
+void Screen::bios_set_mode(int16_t mode) {
+  pc_.int10_set_mode(low(mode));
+}
+
+void Screen::bios_cursor_shape(int16_t start_line, int16_t end_line) {
+  pc_.int10_set_cursor_shape(low(start_line), low(end_line));
+}
+
+void Screen::bios_set_cursor(int16_t row, int16_t col) {
+  pc_.int10_set_cursor(0, low(row), low(col));
+}
+
+void Screen::bios_get_cursor(int16_t& row, int16_t& col) {
+  CursorInfo c = pc_.int10_get_cursor(0);
+  row = c.row;
+  col = c.col;
+}
+
+int16_t Screen::bios_get_mode(int16_t& columns) {
+  VideoModeInfo m = pc_.int10_get_mode();
+  columns = m.columns;
+  return m.mode;
+}
+
+void Screen::bios_scroll_up(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                            int16_t lines) {
+  pc_.int10_scroll_up(low(lines), text_attr, low(top), low(left), low(bottom), low(right));
+}
+
+void Screen::bios_scroll_down(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                              int16_t lines) {
+  pc_.int10_scroll_down(low(lines), text_attr, low(top), low(left), low(bottom), low(right));
+}
+
+}  // namespace kivo

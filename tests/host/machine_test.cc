@@ -1,0 +1,494 @@
+// The PC's rules as the machine provides them: video BIOS, keyboard and DOS
+// key buffer, the directory search, file attributes, name mapping and the
+// critical-error answers, on the headless machine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+
+namespace kivo {
+namespace {
+
+// Fills page 0 with a distinct character per row ('A' + row) in attribute
+// 0x1E so that moves are visible.
+void fill_rows(Machine& m) {
+  uint8_t* p = m.video(kColourSegment).page0();
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      p[cell_offset(r, c)] = static_cast<uint8_t>('A' + r);
+      p[cell_offset(r, c) + 1] = 0x1E;
+    }
+  }
+}
+
+// The characters of rows first..last, columns 0..9, one string per row.
+std::vector<std::string> corner(const HeadlessMachine& m, int first, int last) {
+  std::vector<std::string> rows;
+  for (int r = first; r <= last; ++r) rows.push_back(m.row(r).substr(0, 10));
+  return rows;
+}
+
+TEST(VideoBios, ScrollUpMovesWindowRowsAndFillsWithTheGivenAttribute) {
+  HeadlessMachine m;
+  fill_rows(m);
+  m.int10_scroll_up(1, 0x70, 1, 2, 3, 5);
+  EXPECT_EQ(corner(m, 0, 4), (std::vector<std::string>{"AAAAAAAAAA", "BBCCCCBBBB", "CCDDDDCCCC",
+                                                       "DD    DDDD", "EEEEEEEEEE"}));
+  EXPECT_EQ(m.attr_at(3, 2), 0x70);
+  EXPECT_EQ(m.attr_at(3, 6), 0x1E);
+}
+
+TEST(VideoBios, ScrollDownMovesWindowRowsDown) {
+  HeadlessMachine m;
+  fill_rows(m);
+  m.int10_scroll_down(2, 0x07, 1, 0, 4, 3);
+  EXPECT_EQ(corner(m, 0, 5), (std::vector<std::string>{"AAAAAAAAAA", "    BBBBBB", "    CCCCCC",
+                                                       "BBBBDDDDDD", "CCCCEEEEEE", "FFFFFFFFFF"}));
+}
+
+TEST(VideoBios, ZeroOrTooManyLinesBlankTheWindowAndCoordinatesAreClipped) {
+  for (uint8_t lines : {0, 3, 200}) {
+    HeadlessMachine m;
+    fill_rows(m);
+    m.int10_scroll_up(lines, 0x4F, 22, 78, 255, 255);
+    EXPECT_EQ(m.row(21).substr(78), "VV") << int(lines);
+    for (int r = 22; r < 25; ++r) {
+      EXPECT_EQ(m.row(r).substr(76), std::string(2, char('A' + r)) + "  ") << int(lines);
+      EXPECT_EQ(m.attr_at(r, 79), 0x4F);
+    }
+  }
+}
+
+TEST(VideoBios, SetModeBlanksPageResetsCursorShapeAndHomesCursor) {
+  struct Case {
+    uint8_t mode;
+    uint16_t segment;
+    uint8_t start, end;
+  };
+  for (const Case& c :
+       {Case{kColourTextMode, kColourSegment, 6, 7}, Case{kMonoTextMode, kMonoSegment, 11, 12}}) {
+    HeadlessMachine m;
+    std::memset(m.video(c.segment).page0(), 0x41, kPageBytes);
+    m.int10_set_cursor_shape(4, 7);
+    m.int10_set_cursor(0, 10, 20);
+    m.int10_set_mode(c.mode);
+    EXPECT_EQ(m.displayed_page(), m.video(c.segment).page0());
+    for (int i = 0; i < kPageBytes; i += 2) {
+      ASSERT_EQ(m.displayed_page()[i], ' ');
+      ASSERT_EQ(m.displayed_page()[i + 1], 0x07);
+    }
+    CursorInfo cur = m.int10_get_cursor(0);
+    EXPECT_EQ(cur.row, 0);
+    EXPECT_EQ(cur.col, 0);
+    EXPECT_EQ(cur.start_line, c.start);
+    EXPECT_EQ(cur.end_line, c.end);
+    EXPECT_EQ(m.int10_get_mode().mode, c.mode);
+    EXPECT_EQ(m.int10_get_mode().columns, 80);
+  }
+}
+
+TEST(VideoBios, WriteCharAttrRepeatsAtCursorWithoutMovingItAndStopsAtPageEnd) {
+  HeadlessMachine m;
+  m.int10_set_cursor(0, 3, 78);
+  m.int10_write_char_attr('x', 0, 0x1E, 4);
+  EXPECT_EQ(m.row(3).substr(78), "xx");
+  EXPECT_EQ(m.row(4).substr(0, 3), "xx ");
+  EXPECT_EQ(m.attr_at(4, 1), 0x1E);
+  EXPECT_EQ(m.int10_get_cursor(0).row, 3);
+  EXPECT_EQ(m.int10_get_cursor(0).col, 78);
+
+  m.int10_set_cursor(0, 24, 79);
+  m.int10_write_char_attr('y', 0, 0x07, 50);  // only the last cell is on the page
+  EXPECT_EQ(m.char_at(24, 79), 'y');
+  m.int10_set_cursor(0, 25, 0);  // parked: off the page, nothing written
+  m.int10_write_char_attr('z', 0, 0x07, 5);
+  EXPECT_EQ(m.screen().find('z'), std::string::npos);
+}
+
+// --- Keyboard --------------------------------------------------------------------
+
+TEST(Keyboard, ExtendedKeyGivesZeroThenItsCodeAndCountsAsAvailableBetween) {
+  HeadlessMachine m;
+  std::vector<int> seen;
+  m.keys("Up a F7");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    for (int i = 0; i < 5; ++i) {
+      seen.push_back(pc.dos_read_key());
+      if (seen.back() == 0) seen.push_back(pc.dos_key_available() ? 1000 : -1);
+    }
+    return 0;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{0, 1000, 72, 'a', 0, 1000, 65}));
+  EXPECT_TRUE(m.ended());
+}
+
+TEST(Keyboard, OnlyTypedAheadKeysAreVisibleToTheAvailabilityTest) {
+  HeadlessMachine m;
+  std::vector<int> dropped;
+  int key = -1;
+  m.keys("Alt-W");
+  m.keys_ahead("a Down");
+  m.keys("b");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    pc.dos_read_key();  // the command key
+    pc.dos_read_key();
+    while (pc.dos_key_available()) dropped.push_back(pc.dos_read_key());
+    key = pc.dos_read_key();
+    return 0;
+  });
+  EXPECT_EQ(dropped, (std::vector<int>{'a', 0, 80}));
+  EXPECT_EQ(key, 'b');
+}
+
+TEST(Keyboard, BiosReadGivesCharacterAndScanCode) {
+  HeadlessMachine m;
+  std::vector<PcKey> seen;
+  m.keys("Enter Alt-X Esc Backspace");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    for (int i = 0; i < 4; ++i) seen.push_back(pc.int16_read_key());
+    return 0;
+  });
+  EXPECT_EQ(seen, (std::vector<PcKey>{{13, 28}, {0, 45}, {27, 1}, {8, 14}}));
+}
+
+TEST(Keyboard, ProgramWaitsForKeysAndTheTestTakesTurns) {
+  HeadlessMachine m;
+  int reads = 0;
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    while (pc.dos_read_key() != 'q') ++reads;
+    return 7;
+  });
+  EXPECT_TRUE(m.waiting());
+  m.type("ab");
+  EXPECT_EQ(reads, 2);
+  EXPECT_TRUE(m.waiting());
+  m.press("q");
+  EXPECT_TRUE(m.ended());
+  EXPECT_EQ(m.exit_status(), 7);
+}
+
+TEST(Process, ExitEndsTheProgramAndUnwindsIt) {
+  struct Guard {
+    bool* flag;
+    ~Guard() { *flag = true; }
+  };
+  bool unwound = false;
+  HeadlessMachine m;
+  m.start([&](Machine& pc, std::vector<std::string>&) -> int {
+    Guard g{&unwound};
+    pc.write_stdout("bye\n");
+    pc.dos_exit(3);
+  });
+  EXPECT_TRUE(m.ended());
+  EXPECT_EQ(m.exit_status(), 3);
+  EXPECT_TRUE(unwound);
+  EXPECT_EQ(m.out(), "bye\n");
+
+  bool waiting_unwound = false;
+  {
+    HeadlessMachine w;
+    w.start([&](Machine& pc, std::vector<std::string>&) {
+      Guard g{&waiting_unwound};
+      pc.dos_read_key();
+      return 0;
+    });
+    EXPECT_TRUE(w.waiting());
+  }
+  EXPECT_TRUE(waiting_unwound);
+}
+
+// --- Names and the directory search ------------------------------------------
+
+TEST(Names, DosNamesMapToHostPaths) {
+  HeadlessMachine::Options o;
+  o.env["HOME"] = "/home/user/";
+  HeadlessMachine m(o);
+  const std::string cwd = m.dir();
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  for (const Case& c : {
+           Case{"\\VELMARO", "/home/user/VELMARO"},
+           Case{"C:\\KIVO.CFG", "/home/user/KIVO.CFG"},
+           Case{"\\", "/home/user/"},
+           Case{"a:notes.txt", cwd + "/notes.txt"},
+           Case{"sub\\file.txt", cwd + "/sub/file.txt"},
+           Case{"sub/file.txt", cwd + "/sub/file.txt"},
+           Case{"/etc/hosts", "/etc/hosts"},
+           Case{"C:", ""},
+       }) {
+    EXPECT_EQ(m.host_path(c.dos), c.host) << c.dos;
+  }
+}
+
+TEST(Names, PatternsMatchWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  for (const Case& c : {
+           Case{"*.TXT", "readme.txt", true},
+           Case{"*.txt", "README.TXT", true},
+           Case{"*", "archive.tar.gz", true},
+           Case{"*.*", "Makefile", true},
+           Case{"*.gz", "archive.tar.gz", true},
+           Case{"A?C", "abc", true},
+           Case{"A?C", "ac", false},
+           Case{"A?C", "abbc", false},
+           Case{"D.TXT", "d.txt", true},
+           Case{"*.TXT", "readme.txt.bak", false},
+           Case{"r*e*", "readme", true},
+           Case{"", "x", false},
+       }) {
+    EXPECT_EQ(Machine::name_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.write_file("B.TXT", "b");
+    m.write_file("a.txt", "aa");
+    m.write_file("AB.TXT", "");
+    m.write_file(".hidden.txt", "h");
+    m.write_file("locked.txt", "r");
+    chmod(m.file("locked.txt").c_str(), 0444);
+    std::filesystem::create_directory(m.file("SUB.TXT"));
+    std::filesystem::create_directory(m.file("sub"));
+    m.write_file("sub/inner.txt", "x");
+    mkfifo(m.file("pipe.txt").c_str(), 0644);
+  }
+
+  // Every name find first and next report.
+  std::vector<std::string> find(const char* pattern, uint16_t attributes, int* first = nullptr) {
+    std::vector<std::string> names;
+    DiskTransferArea dta;
+    m.dos_set_dta(&dta);
+    int err = m.dos_find_first(pattern, attributes);
+    if (first != nullptr) *first = err;
+    while (err == 0) {
+      names.emplace_back(reinterpret_cast<const char*>(&dta.bytes[kDtaNameOffset]));
+      err = m.dos_find_next();
+    }
+    return names;
+  }
+
+  HeadlessMachine m;
+};
+
+TEST_F(SearchTest, PlainSearchReportsFilesOnlyAsTheHostStoresThem) {
+  EXPECT_EQ(find("*.txt", 0), (std::vector<std::string>{"AB.TXT", "B.TXT", "a.txt", "locked.txt"}));
+}
+
+TEST_F(SearchTest, DirectoryAttributeAddsDirectoriesButNeverDotEntries) {
+  EXPECT_EQ(find("*.*", kAttrDirectory),
+            (std::vector<std::string>{"AB.TXT", "B.TXT", "SUB.TXT", "a.txt", "locked.txt", "sub"}));
+  EXPECT_EQ(find("sub\\*", 0), (std::vector<std::string>{"inner.txt"}));
+}
+
+TEST_F(SearchTest, NoMatchAndMissingDirectoryAreErrors) {
+  int first = 0;
+  EXPECT_TRUE(find("*.none", 0, &first).empty());
+  EXPECT_EQ(first, kDosFileNotFound);
+  EXPECT_TRUE(find("nowhere\\*.*", 0, &first).empty());
+  EXPECT_EQ(first, kDosPathNotFound);
+}
+
+TEST_F(SearchTest, TransferAreaCarriesAttributeSizeAndDate) {
+  DiskTransferArea dta;
+  m.dos_set_dta(&dta);
+  ASSERT_EQ(m.dos_find_first("A.TXT", 0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&dta.bytes[kDtaNameOffset]), "a.txt");
+  EXPECT_EQ(dta.bytes[kDtaAttrOffset], kAttrArchive);
+  EXPECT_EQ(dta.bytes[kDtaSizeOffset], 2);
+  const int date = dta.bytes[kDtaDateOffset] | dta.bytes[kDtaDateOffset + 1] << 8;
+  EXPECT_GE(date >> 9, 2020 - 1980);
+  EXPECT_EQ(m.dos_get_dta(), &dta);
+}
+
+TEST_F(SearchTest, GetAttributesClassifiesEveryKindAndFailsForMissingNames) {
+  struct Case {
+    const char* name;
+    int attr;  // -1: fails
+  };
+  for (const Case& c :
+       {Case{"B.TXT", kAttrArchive}, Case{"locked.txt", kAttrArchive | kAttrReadOnly},
+        Case{"sub", kAttrDirectory}, Case{".hidden.txt", kAttrArchive | kAttrHidden},
+        Case{"pipe.txt", kAttrSystem}, Case{"gone.txt", -1}, Case{"", -1}}) {
+    DosResult r = m.dos_get_attributes(c.name);
+    if (c.attr < 0) {
+      EXPECT_EQ(r.error, ENOENT) << c.name;
+    } else {
+      EXPECT_EQ(r.error, 0) << c.name;
+      EXPECT_EQ(r.value, c.attr) << c.name;
+    }
+  }
+}
+
+TEST_F(SearchTest, ReadOnlyFilesCannotBeOpenedForWritingOrCreatedOver) {
+  EXPECT_EQ(m.dos_open("locked.txt", DosAccess::kWrite).error, EACCES);
+  EXPECT_EQ(m.dos_create("locked.txt").error, EACCES);
+  EXPECT_EQ(m.read_file("locked.txt"), "r");
+  DosResult r = m.dos_open("locked.txt", DosAccess::kRead);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(m.dos_close(r.value), 0);
+  EXPECT_EQ(m.dos_open("sub", DosAccess::kRead).error, EISDIR);
+  EXPECT_EQ(m.dos_open("gone.txt", DosAccess::kRead).error, ENOENT);
+}
+
+TEST_F(SearchTest, WildcardArgumentsExpandSortedWithTheirPrefix) {
+  m.write_file("sub/zeta.txt", "z");
+  EXPECT_EQ(m.expand_arguments({"sub/*.TXT", "b.txt", "*.none", "s*"}),
+            (std::vector<std::string>{"sub/inner.txt", "sub/zeta.txt", "b.txt", "*.none", "SUB.TXT",
+                                      "sub"}));
+}
+
+// --- Critical errors -------------------------------------------------------------
+
+struct CritCall {
+  uint16_t ax, di;
+  std::string name;
+};
+
+class CriticalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m.write_file("data.txt", "hello"); }
+
+  // Installs a handler that records its calls and gives the answers in turn.
+  void answer(std::vector<int> answers) {
+    answers_ = std::move(answers);
+    m.install_critical_error_handler([this](uint16_t ax, uint16_t di, const uint8_t* header) {
+      calls.push_back({ax, di, std::string(reinterpret_cast<const char*>(header) + 10, 8)});
+      int a = answers_.empty() ? kCritAnswerFail : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return a;
+    });
+  }
+
+  int open_data() {
+    DosResult r = m.dos_open("data.txt", DosAccess::kReadWrite);
+    EXPECT_TRUE(r.ok());
+    return r.value;
+  }
+
+  HeadlessMachine m;
+  std::vector<CritCall> calls;
+  std::vector<int> answers_;
+};
+
+constexpr uint16_t kAllowed = kCritFailAllowed | kCritRetryAllowed | kCritIgnoreAllowed;
+
+TEST_F(CriticalTest, DeviceFaultsGiveTheirCodesOnDriveC) {
+  struct Case {
+    HostCall call;
+    int error;
+    uint16_t di;
+    uint16_t ax;
+  };
+  for (const Case& c : {
+           Case{HostCall::kRead, EIO, 11, kAllowed | kCritDataArea | 2},
+           Case{HostCall::kWrite, EIO, 10, kAllowed | kCritDataArea | kCritWrite | 2},
+           Case{HostCall::kStat, EIO, 12, kAllowed | 2},
+           Case{HostCall::kWrite, EROFS, 0, kAllowed | kCritDataArea | kCritWrite | 2},
+           Case{HostCall::kRead, ENOMEDIUM, 2, kAllowed | kCritDataArea | 2},
+           Case{HostCall::kRead, ENXIO, 2, kAllowed | kCritDataArea | 2},
+           Case{HostCall::kRead, ENODEV, 2, kAllowed | kCritDataArea | 2},
+       }) {
+    calls.clear();
+    answer({kCritAnswerFail});
+    int h = open_data();
+    m.fail_host_call(c.call, c.error);
+    char buf[8];
+    int err = c.call == HostCall::kRead    ? m.dos_read(h, buf, 5).error
+              : c.call == HostCall::kWrite ? m.dos_write(h, "x", 1).error
+                                           : m.dos_get_attributes("data.txt").error;
+    EXPECT_EQ(err, c.error);
+    ASSERT_EQ(calls.size(), 1u) << c.error;
+    EXPECT_EQ(calls[0].di, c.di);
+    EXPECT_EQ(calls[0].ax, c.ax);
+    m.dos_close(h);
+  }
+}
+
+TEST_F(CriticalTest, RetryRepeatsTheHostCall) {
+  answer({kCritAnswerRetry, kCritAnswerRetry});
+  int h = open_data();
+  m.fail_host_call(HostCall::kRead, EIO, 2);
+  char buf[8] = {};
+  DosResult r = m.dos_read(h, buf, 5);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.value, 5);
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(m.host_calls(HostCall::kRead), 3);
+}
+
+TEST_F(CriticalTest, IgnoreEndsReadsCountsWritesAndFailsOtherCalls) {
+  answer({kCritAnswerIgnore, kCritAnswerIgnore, kCritAnswerIgnore});
+  int h = open_data();
+  char buf[8];
+  m.fail_host_call(HostCall::kRead, EIO);
+  DosResult r = m.dos_read(h, buf, 5);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.value, 0);
+  m.fail_host_call(HostCall::kWrite, EIO);
+  r = m.dos_write(h, "abc", 3);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.value, 3);
+  m.fail_host_call(HostCall::kOpen, EIO);
+  EXPECT_EQ(m.dos_open("data.txt", DosAccess::kRead).error, EIO);
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(CriticalTest, EndStopsTheProgram) {
+  answer({kCritAnswerEnd});
+  m.fail_host_call(HostCall::kOpen, ENXIO);
+  bool returned = false;
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    pc.dos_open("data.txt", DosAccess::kRead);
+    returned = true;
+    return 0;
+  });
+  EXPECT_TRUE(m.ended());
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(m.exit_status(), kCriticalEndStatus);
+}
+
+TEST_F(CriticalTest, CharacterDeviceErrorsNameTheDevice) {
+  answer({kCritAnswerFail});
+  DosResult r = m.dos_open("/dev/null", DosAccess::kWrite);
+  ASSERT_TRUE(r.ok());
+  m.fail_host_call(HostCall::kWrite, EIO);
+  EXPECT_EQ(m.dos_write(r.value, "x", 1).error, EIO);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].ax & kCritCharDevice, kCritCharDevice);
+  EXPECT_EQ(calls[0].name, "null    ");
+  m.dos_close(r.value);
+}
+
+TEST_F(CriticalTest, OrdinaryErrorsNeverReachTheHandler) {
+  answer({});
+  int h = open_data();
+  m.fail_host_call(HostCall::kWrite, ENOSPC);
+  EXPECT_EQ(m.dos_write(h, "x", 1).error, ENOSPC);
+  EXPECT_EQ(m.dos_open("missing.txt", DosAccess::kRead).error, ENOENT);
+  EXPECT_TRUE(calls.empty());
+  m.dos_close(h);
+}
+
+TEST(Critical, WithoutAHandlerDeviceFaultsFailTheCall) {
+  HeadlessMachine m;
+  m.fail_host_call(HostCall::kOpen, EIO);
+  EXPECT_EQ(m.dos_create("x.txt").error, EIO);
+}
+
+}  // namespace
+}  // namespace kivo
