@@ -187,6 +187,18 @@ class TerminalTest(unittest.TestCase):
         self.tmux.keys("M-x")
         self.assert_terminal_as_found()
 
+    def test_a_smaller_terminal_shows_what_fits_and_resizing_redraws(self):
+        self.start_probe()
+        self.tmux.run("resize-window", "-t", "e2e", "-x", "12", "-y", "4")
+        self.tmux.keys("Up")
+        self.tmux.wait_for(lambda s: s[0].rstrip() == "╔══╗ probe", "the narrow screen")
+        self.tmux.run("resize-window", "-t", "e2e", "-x", "80", "-y", "25")
+        lines = self.tmux.wait_text(5, "n=1 key=0,72")
+        self.assertEqual(lines[1].rstrip(), "arrow ► back ◄")
+        self.tmux.keys("M-x")
+        self.tmux.wait_for(lambda s: any(l.startswith("$") for l in s[3:]), "the prompt")
+        self.assertEqual(self.tmux.fmt("#{alternate_on}"), "0")
+
     def test_signals_give_the_terminal_back(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             self.fresh_screen()
