@@ -24,7 +24,24 @@ struct PcKey {
 // Extended codes of the keys the program distinguishes.
 namespace ext {
 inline constexpr uint8_t kShiftTab = 15;
+inline constexpr uint8_t kAltW = 17;
+inline constexpr uint8_t kAltD = 32;
+inline constexpr uint8_t kAltF = 33;
+inline constexpr uint8_t kAltL = 38;
+inline constexpr uint8_t kAltX = 45;
+inline constexpr uint8_t kAltB = 48;
+inline constexpr uint8_t kAltN = 49;
+inline constexpr uint8_t kAltM = 50;
 inline constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr uint8_t kF2 = 60;
+inline constexpr uint8_t kF3 = 61;
+inline constexpr uint8_t kF4 = 62;
+inline constexpr uint8_t kF5 = 63;
+inline constexpr uint8_t kF6 = 64;
+inline constexpr uint8_t kF7 = 65;
+inline constexpr uint8_t kF8 = 66;
+inline constexpr uint8_t kF9 = 67;
+inline constexpr uint8_t kF10 = 68;
 inline constexpr uint8_t kHome = 71;
 inline constexpr uint8_t kUp = 72;
 inline constexpr uint8_t kPgUp = 73;
@@ -38,6 +55,7 @@ inline constexpr uint8_t kDel = 83;
 inline constexpr uint8_t kShiftF1 = 84;  // Shift-F1..F10 are 84..93
 inline constexpr uint8_t kCtrlF1 = 94;   // Ctrl-F1..F10 are 94..103
 inline constexpr uint8_t kAltF1 = 104;   // Alt-F1..F10 are 104..113
+inline constexpr uint8_t kAltF5 = 108;
 inline constexpr uint8_t kCtrlLeft = 115;
 inline constexpr uint8_t kCtrlRight = 116;
 inline constexpr uint8_t kCtrlEnd = 117;

@@ -1,0 +1,76 @@
+// A run of the program: start-up, the file cycle and shutdown, and every
+// record the run owns (screen library, settings, view state, status line,
+// page, line table, viewer), reachable from this one object so that each
+// run, and each test, starts fresh.
+//
+// kivo_main is the program the machine runs: it returns the exit status or
+// ends the process through the machine.
+#ifndef KIVO_APP_KIVO_H_
+#define KIVO_APP_KIVO_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/viewer.h"
+#include "config/settings.h"
+#include "host/machine.h"
+#include "screen/screen.h"
+#include "text/line_store.h"
+#include "view/page.h"
+#include "view/status_line.h"
+#include "view/view_state.h"
+
+namespace kivo {
+
+int kivo_main(Machine& pc, std::vector<std::string>& args);
+
+// The banner printed before anything else.
+inline constexpr const char* kBanner[] = {
+    "",
+    "TARNIV-DRX, Version 1.0.",
+    "A full-screen viewer and line trimmer for text files.",
+    "Files are only read; a marked block is written only when exported.",
+    "",
+};
+
+class Kivo {
+ public:
+  explicit Kivo(Machine& pc);
+
+  int run(std::vector<std::string>& args);
+
+  // Start-up steps 4 to 7: where the configuration file is, and the record
+  // read from it or defaulted.
+  void locate_configuration();
+  // Looks for the file in the directories of PATH; copies the first
+  // directory that holds it into dest (kNameBufferBytes) and returns dest, or
+  // null.
+  char* find_on_path(const char* file, char* dest);
+  // Removes directory names from the list in repeated passes.
+  void remove_directories();
+
+  Machine& pc;
+  Screen screen;
+  Settings settings;
+  ViewState view;
+  StatusLine status;
+  Page page;
+  LineStore lines;
+  ConfigLocation config;
+  Viewer viewer;
+
+  char file_name[kNameBufferBytes] = {};
+  std::vector<std::string> names;  // name_list's strings
+  std::vector<char*> name_list;    // ended by a null pointer
+  int16_t name_count = 0;
+  int16_t pick_position = 0;
+  int16_t line_count = 0;
+
+ private:
+  void shutdown();
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_APP_KIVO_H_

@@ -1,0 +1,132 @@
+#include "app/view_commands.h"
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "host/keys.h"
+
+namespace kivo {
+
+int16_t corrected_top_line(int16_t top_line, int16_t line_count, int16_t marker_row) {
+  const int limit = line_count - marker_row - 1;
+  if (top_line > limit) top_line = static_cast<int16_t>(limit);
+  return std::max<int16_t>(top_line, 0);
+}
+
+void move_up(ViewState& v, MarkerMode m) {
+  if (v.marker_row > 0 && m.style != kMarkerNone && !m.anchor) {
+    --v.marker_row;
+  } else if (v.top_line > 0) {
+    --v.top_line;
+  }
+}
+
+void move_down(ViewState& v, int16_t line_count, MarkerMode m) {
+  if (v.marker_row < v.page_last_row - v.page_first_row &&
+      v.marker_row < line_count - v.top_line - 1 && m.style != kMarkerNone && !m.anchor) {
+    ++v.marker_row;
+  } else if (v.top_line < line_count - v.marker_row - 1) {
+    ++v.top_line;
+  }
+}
+
+void page_up(ViewState& v) { v.top_line = static_cast<int16_t>(std::max(v.top_line - kPageStep, 0)); }
+
+void page_down(ViewState& v, int16_t line_count) {
+  v.top_line = corrected_top_line(static_cast<int16_t>(v.top_line + kPageStep), line_count,
+                                  v.marker_row);
+}
+
+void go_home(ViewState& v) { v.top_line = 0; }
+
+void go_end(ViewState& v, int16_t line_count) {
+  v.top_line = static_cast<int16_t>(std::max(line_count - v.marker_row - 1, 0));
+}
+
+void go_to_mark(ViewState& v, int16_t mark, bool anchor) {
+  const int d = mark - v.marker_row;
+  if (d >= 0) {
+    v.top_line = static_cast<int16_t>(d);
+  } else {
+    v.top_line = 0;
+    if (!anchor) v.marker_row = mark;
+  }
+}
+
+void move_left(ViewState& v) {
+  if (v.column_offset > 0) --v.column_offset;
+}
+
+void move_right(ViewState& v) {
+  if (v.column_offset < v.longest_line - 2) ++v.column_offset;
+}
+
+void jump_left(ViewState& v) {
+  v.column_offset = static_cast<int16_t>(std::max(v.column_offset - v.jump_width, 0));
+}
+
+void jump_right(ViewState& v) {
+  int offset = v.column_offset + v.jump_width;
+  if (offset > v.longest_line) offset = std::max(v.longest_line - 2, 0);
+  v.column_offset = static_cast<int16_t>(offset);
+}
+
+int next_marker_style(int style) {
+  if (style == kMarkerNone) return kMarkerArrow;
+  if (style == kMarkerArrow) return kMarkerBar;
+  return kMarkerNone;
+}
+
+bool keeps_page(bool extended, uint8_t code) {
+  if (!extended) {
+    // Keys without a command, and the display toggles and Enter, which the
+    // page redraws in full by itself.
+    switch (code) {
+      case kTabChar:
+      case kEnterChar:
+      case '#':
+      case '8':
+        return true;
+      case kEscChar:
+      case '!':
+      case '?':
+      case 'a':
+      case 'c':
+      case 'd':
+      case 'f':
+      case 'g':
+      case 'h':
+      case 'l':
+      case 'm':
+      case 'r':
+      case 's':
+      case 'v':
+        return false;
+      default:
+        return true;
+    }
+  }
+  switch (code) {
+    case ext::kHome:
+    case ext::kUp:
+    case ext::kPgUp:
+    case ext::kLeft:
+    case ext::kRight:
+    case ext::kEnd:
+    case ext::kDown:
+    case ext::kPgDn:
+    case ext::kF5:
+    case ext::kF7:
+    case ext::kF8:
+    case ext::kAltF5:
+    case ext::kCtrlLeft:
+    case ext::kCtrlRight:
+    case ext::kCtrlEnd:
+    case ext::kCtrlHome:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,112 @@
+#include "app/viewer.h"
+
+#include <cstring>
+
+#include "app/view_commands.h"
+#include "config/config_file.h"
+#include "host/keys.h"
+#include "ui/dialogs.h"
+
+namespace kivo {
+
+MarkerMode Viewer::marker_mode() const {
+  return MarkerMode{settings_.marker_style(), settings_.marker_anchor()};
+}
+
+bool Viewer::current_is_file_line(int16_t line_count) const {
+  const int16_t current = view_.current_line();
+  return current >= 0 && current < line_count && lines_.holds_line(current);
+}
+
+void Viewer::redraw(int16_t line_count) {
+  status_.draw_status(nullptr, line_count);
+  if (line_count < view_.marker_row) view_.marker_row = line_count;
+  page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
+  scr_.bios_set_cursor(kParkRow, 0);
+}
+
+void Viewer::view_dos_screen() {
+  scr_.scr_pop();
+  wait_key(scr_, nullptr);
+  scr_.scr_push();
+}
+
+uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
+  std::strncpy(name_, name, sizeof name_ - 1);
+  view_.top_line = 0;
+  view_.column_offset = 0;
+  view_.jump_width = kJumpWidth;
+  keep_viewing_ = 1;
+  if (view_.marker_row > line_count) view_.marker_row = line_count;
+  status_.draw_status(name_, line_count);
+  page_.invalidate();
+  page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
+
+  while (keep_viewing_ != 0) {
+    uint8_t key = pc_.dos_read_key();
+    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
+    if (key == 0) {
+      extended_key(line_count);
+    } else {
+      switch (key) {
+        case kTabChar: scr_.show_controls ^= 1; break;
+        case kEnterChar: view_.column_offset = 0; break;
+        case '!': view_dos_screen(); break;
+        case '#':
+          settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
+          view_.jump_width = settings_.line_numbers() != 0 ? kJumpWidthNumbered : kJumpWidth;
+          break;
+        case '8': scr_.show_eight_bit ^= 1; break;
+        default: break;
+      }
+      if (!keeps_page(false, key)) page_.invalidate();
+    }
+    redraw(line_count);
+  }
+  return kLeaveViewer;
+}
+
+void Viewer::extended_key(int16_t& line_count) {
+  const uint8_t code = pc_.dos_read_key();
+  switch (code) {
+    case ext::kAltX:
+      keep_viewing_ = 0;
+      break;
+    case ext::kF2:
+      if (config_.path_usable) {
+        save_settings(pc_, config_.config_path, settings_, view_.marker_row);
+      }
+      break;
+    case ext::kF5:
+      settings_.set_marker_style(next_marker_style(settings_.marker_style()));
+      break;
+    case ext::kF6:
+      settings_.set_status_position(static_cast<uint8_t>((settings_.status_position() + 1) % 3));
+      break;
+    case ext::kF7:
+      if (current_is_file_line(line_count)) view_.mark_start = view_.current_line();
+      break;
+    case ext::kF8:
+      if (current_is_file_line(line_count)) view_.mark_stop = view_.current_line();
+      break;
+    case ext::kHome: go_home(view_); break;
+    case ext::kUp: move_up(view_, marker_mode()); break;
+    case ext::kPgUp: page_up(view_); break;
+    case ext::kLeft: move_left(view_); break;
+    case ext::kRight: move_right(view_); break;
+    case ext::kEnd: go_end(view_, line_count); break;
+    case ext::kDown: move_down(view_, line_count, marker_mode()); break;
+    case ext::kPgDn: page_down(view_, line_count); break;
+    case ext::kAltF5:
+      settings_.toggle_marker_anchor();
+      break;
+    case ext::kCtrlLeft: jump_left(view_); break;
+    case ext::kCtrlRight: jump_right(view_); break;
+    case ext::kCtrlEnd: go_to_mark(view_, view_.mark_stop, settings_.marker_anchor()); break;
+    case ext::kCtrlHome: go_to_mark(view_, view_.mark_start, settings_.marker_anchor()); break;
+    default: break;
+  }
+  if (!keeps_page(true, code)) page_.invalidate();
+}
+
+}  // namespace kivo

@@ -1,0 +1,70 @@
+// The viewer: shows the line table a page at a time and runs one command
+// per key until the user leaves (or, later, asks for another file), with the
+// status line and the page redrawn after every key.
+//
+// Owned by the run; the file cycle calls view_file once per step.
+#ifndef KIVO_APP_VIEWER_H_
+#define KIVO_APP_VIEWER_H_
+
+#include <cstdint>
+
+#include "app/view_commands.h"
+#include "config/settings.h"
+#include "host/machine.h"
+#include "screen/screen.h"
+#include "text/line_store.h"
+#include "view/page.h"
+#include "view/status_line.h"
+#include "view/view_state.h"
+
+namespace kivo {
+
+inline constexpr uint16_t kLeaveViewer = 0xFFFF;
+
+// Where the configuration file is; owned by start-up.
+struct ConfigLocation {
+  char config_dir[kNameBufferBytes] = "\\VELMARO";
+  char config_path[kNameBufferBytes] = {};
+  // False when the path did not fit its buffer: defaults are used and F2
+  // writes nothing.
+  bool path_usable = false;
+};
+
+class Viewer {
+ public:
+  Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
+         Page& page, LineStore& lines, const ConfigLocation& config)
+      : pc_(pc),
+        scr_(scr),
+        settings_(settings),
+        view_(view),
+        status_(status),
+        page_(page),
+        lines_(lines),
+        config_(config) {}
+
+  // Views the text from its top; returns kLeaveViewer when the user left.
+  uint16_t view_file(const char* name, int16_t& line_count);
+
+ private:
+  void extended_key(int16_t& line_count);
+  void redraw(int16_t line_count);
+  void view_dos_screen();
+  MarkerMode marker_mode() const;
+  bool current_is_file_line(int16_t line_count) const;
+
+  Machine& pc_;
+  Screen& scr_;
+  Settings& settings_;
+  ViewState& view_;
+  StatusLine& status_;
+  Page& page_;
+  LineStore& lines_;
+  const ConfigLocation& config_;
+  char name_[kNameBufferBytes] = {};
+  int16_t keep_viewing_ = 1;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_APP_VIEWER_H_

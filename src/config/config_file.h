@@ -1,0 +1,42 @@
+// The configuration file: the settings record as a bare 164-byte file with
+// the signature "TARNIV", read once at start-up and written only when the
+// user asks (F2), and the defaults used when there is no valid file.
+//
+// The live marker row is kept outside the record (it belongs to the view);
+// loading and defaulting also set the marker style that the status line last
+// applied, so that the first redraw sees no change of style.
+#ifndef KIVO_CONFIG_CONFIG_FILE_H_
+#define KIVO_CONFIG_CONFIG_FILE_H_
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "host/machine.h"
+
+namespace kivo {
+
+// Where the marker row and the applied marker style go.
+struct MarkerState {
+  int16_t& marker_row;
+  int16_t& applied_marker_style;
+};
+
+// Returns 0 when the record was read whole and carries the signature (its
+// out-of-range position and marker style then brought into range), 1 when
+// the file cannot be opened, 2 when it is short or foreign (some of its bytes
+// may then stand in the record).
+int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker);
+
+// Writes the record with the live marker row put into it. Returns 0, 1 when
+// the file cannot be opened for writing, 2 when the write fell short.
+int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row);
+
+// Sets every field that has a default; the reserved byte, the unused bits of
+// marker_word and the bytes after each text's terminator stay as they are.
+// A default name that would not fit its field with config_dir is left
+// empty.
+void default_settings(Settings& settings, const char* config_dir, MarkerState marker);
+
+}  // namespace kivo
+
+#endif  // KIVO_CONFIG_CONFIG_FILE_H_

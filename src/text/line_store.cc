@@ -1,0 +1,144 @@
+#include "text/line_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dos/dos.h"
+#include "dos/dos_file.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kOpenFailedStatus = 1;
+
+}  // namespace
+
+LineStore::LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page)
+    : pc_(pc), scr_(scr), view_(view), status_(status), page_(page) {
+  std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
+  lines[0] = end_line_;
+}
+
+LineStore::~LineStore() {
+  for (char*& line : lines) {
+    if (line != nullptr && line != end_line_) pc_.heap_free(line);
+    line = nullptr;
+  }
+}
+
+std::span<char* const> LineStore::from(int index) const {
+  if (index < 0 || index >= kTableEntries) return {};
+  return std::span<char* const>(lines + index, static_cast<size_t>(kTableEntries - index));
+}
+
+void LineStore::open_failed(int error, bool usage) {
+  scr_.text_attr = kNormalAttr;
+  scr_.scr_term();
+  report_error(pc_, "File Error, Source File", error);
+  if (usage) {
+    for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);
+  }
+  pc_.dos_exit(kOpenFailedStatus);
+}
+
+int LineStore::open(DosFile& file, const char* name, bool usage) {
+  // A name longer than the file name buffer is refused, never cut.
+  if (std::strlen(name) >= kNameBufferBytes) open_failed(ENAMETOOLONG, usage);
+  if (int err = file.open(name, "r"); err != 0) open_failed(err, usage);
+  return 0;
+}
+
+size_t LineStore::prepare_read() {
+  int last = kReadBufferBytes - 1;
+  while (last >= 0 && read_buffer_[last] == '\0') --last;
+  for (int i = 0; i < last; ++i) {
+    if (read_buffer_[i] == '\0') read_buffer_[i] = '\x01';
+  }
+  size_t len = static_cast<size_t>(last + 1);
+  if (static_cast<int>(len) > view_.longest_line) view_.longest_line = static_cast<int16_t>(len);
+  if (len == 0 || read_buffer_[len - 1] != '\n') {
+    read_buffer_[len++] = '\n';
+    read_buffer_[len] = '\0';
+  }
+  return len;
+}
+
+int16_t LineStore::load_file(const char* name) {
+  view_.mark_start = view_.mark_stop = 0;
+  std::fill(std::begin(lines), std::end(lines), nullptr);
+  DosFile file(pc_);
+  open(file, name, true);
+  int16_t n = 0;
+  for (;;) {
+    std::memset(read_buffer_, 0, sizeof read_buffer_);
+    if (file.gets(read_buffer_, kReadChars + 1) == nullptr) break;
+    const size_t len = prepare_read();
+    if (n == kMaxFileLines) break;
+    auto* block = static_cast<char*>(pc_.heap_alloc(len + 1));
+    if (block == nullptr) {
+      if (n > 0) pc_.heap_free(lines[--n]);
+      lines[n] = nullptr;
+      break;
+    }
+    std::memcpy(block, read_buffer_, len + 1);
+    lines[n++] = block;
+    if (n == kFirstPageLines) {
+      status_.draw_status(name, -1);
+      page_.invalidate();
+      page_.draw_page(from(0), 0, 0);
+    }
+  }
+  lines[n] = end_line_;
+  lines[n + 1] = nullptr;
+  file.close();
+  return n;
+}
+
+int16_t LineStore::append_file(const char* name) {
+  int e = 0;
+  while (e < kTableEntries && lines[e] != nullptr) ++e;
+  e = std::max(e - 1, 0);  // the end-of-file line, which appending overwrites
+  DosFile file(pc_);
+  open(file, name, false);
+  int16_t added = 0;
+  for (;;) {
+    std::memset(read_buffer_, 0, sizeof read_buffer_);
+    if (file.gets(read_buffer_, kReadChars + 1) == nullptr) break;
+    if (e == kMaxFileLines) break;
+    const size_t len = prepare_read();
+    auto* block = static_cast<char*>(pc_.heap_alloc(len + 1));
+    if (block == nullptr) {
+      if (e > 0) {
+        pc_.heap_free(lines[--e]);
+        --added;
+      }
+      break;
+    }
+    std::memcpy(block, read_buffer_, len + 1);
+    lines[e++] = block;
+    ++added;
+  }
+  lines[e] = end_line_;
+  lines[e + 1] = nullptr;
+  file.close();
+  return added;
+}
+
+int16_t LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
+  const int16_t total = static_cast<int16_t>(old_count + append_file(name));
+  if (index >= 0 && index < old_count && total > old_count) {
+    // Moves table entries only: the new lines go in front of line `index`.
+    std::rotate(lines + index, lines + old_count, lines + total);
+  }
+  return total;
+}
+
+void LineStore::free_lines() {
+  for (int i = 0; i + 1 < kTableEntries && lines[i + 1] != nullptr; ++i) {
+    pc_.heap_free(lines[i]);
+    lines[i] = nullptr;
+  }
+}
+
+}  // namespace kivo

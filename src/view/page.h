@@ -1,0 +1,68 @@
+// The viewer's page: the lines from the top line down, one screen row each,
+// shifted left by the column offset, optionally numbered, in the normal or
+// marked colour, with the line marker (an arrow column or a bar) and the
+// current line's number at the left end of the status line.
+//
+// It remembers what it drew last and does the least work that brings the
+// screen up to date: only the marker when only the marker moved, one BIOS
+// scroll and one row when the top line moved by one, every row otherwise.
+// Anything else that draws over the page (a dialog, a list, another screen,
+// a load) must call invalidate(), and the next page is drawn in full.
+//
+// Called by the command loop after every command and by loading once.
+#ifndef KIVO_VIEW_PAGE_H_
+#define KIVO_VIEW_PAGE_H_
+
+#include <cstdint>
+#include <span>
+
+#include "config/settings.h"
+#include "screen/screen.h"
+#include "view/view_state.h"
+
+namespace kivo {
+
+inline constexpr int kRowBufferBytes = 1042;  // prefix, the longest line, NUL
+inline constexpr uint8_t kArrowGlyph = 0x10;
+inline constexpr uint8_t kShortLineGlyph = 0x11;
+
+class Page {
+ public:
+  Page(Screen& scr, const Settings& settings, const ViewState& view)
+      : scr_(scr), settings_(settings), view_(view) {}
+
+  // lines: the line table from the slot of top_line on, to its end; a slot
+  // may be empty. Draws in the geometry draw_status set just before.
+  void draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line);
+  void invalidate() { valid_ = false; }
+
+  // Drawing since the start, by kind, for tests and benchmarks.
+  struct Counts {
+    int marker_only = 0, scroll = 0, full = 0;
+  };
+  const Counts& counts() const { return counts_; }
+
+ private:
+  void draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line);
+  void draw_marker(int16_t top_line, int i);
+  void erase_marker(int style, int n);
+  void paint_row_attr(uint8_t attr);
+  bool row_on_page(int row) const;
+
+  Screen& scr_;
+  const Settings& settings_;
+  const ViewState& view_;
+  int16_t prev_top_line_ = 0;
+  int16_t prev_marker_row_ = 0;
+  int16_t prev_marker_style_ = 0;
+  int16_t prev_first_row_ = -1;
+  int16_t prev_last_row_ = -1;
+  int16_t prev_text_first_col_ = -1;
+  bool valid_ = false;
+  Counts counts_;
+  char row_buffer_[kRowBufferBytes] = {};
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_VIEW_PAGE_H_

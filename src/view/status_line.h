@@ -1,0 +1,49 @@
+// The status line: the current line's number (written by the page), the
+// block marks, the line count and the file's name, or a loading notice, on
+// the top row, the bottom row or nowhere. Because it is drawn right before
+// every page, it also sets the page geometry from the status position and
+// the marker style, and puts the marker row aside and back when the marker
+// style changes.
+//
+// Called by the command loop before every page and by loading once the
+// first page is in memory.
+#ifndef KIVO_VIEW_STATUS_LINE_H_
+#define KIVO_VIEW_STATUS_LINE_H_
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "screen/screen.h"
+#include "view/view_state.h"
+
+namespace kivo {
+
+inline constexpr int kStatusNameBytes = 14;  // 13 characters and NUL
+inline constexpr int kStatusTextBytes = 80;
+
+class StatusLine {
+ public:
+  StatusLine(Screen& scr, const Settings& settings, ViewState& view)
+      : scr_(scr), settings_(settings), view_(view) {}
+
+  // name: the file's name (a path) or null to keep the last; count: the
+  // line count, negative while loading. Sets the geometry and the marker
+  // bookkeeping even when no status line is shown, and keeps the marker row
+  // inside the page.
+  void draw_status(const char* name, int16_t count);
+
+  char status_name[kStatusNameBytes] = {};
+  char status_text[kStatusTextBytes] = {};
+
+ private:
+  Screen& scr_;
+  const Settings& settings_;
+  ViewState& view_;
+};
+
+// The part of a path after its last backslash or slash.
+const char* base_name(const char* path);
+
+}  // namespace kivo
+
+#endif  // KIVO_VIEW_STATUS_LINE_H_

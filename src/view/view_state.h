@@ -1,0 +1,36 @@
+// The view state: what the page shows and where the line marker stands.
+// One record per run; the command loop owns it, the status line sets the
+// page geometry and keeps the marker-style bookkeeping, loading resets the
+// block marks and raises longest_line, and the page renderer reads it.
+// Indexes count from 0; the current line is top_line + marker_row.
+#ifndef KIVO_VIEW_VIEW_STATE_H_
+#define KIVO_VIEW_VIEW_STATE_H_
+
+#include <cstdint>
+
+namespace kivo {
+
+inline constexpr int16_t kJumpWidth = 79;
+inline constexpr int16_t kJumpWidthNumbered = 71;
+
+struct ViewState {
+  int16_t top_line = 0;
+  int16_t marker_row = 0;
+  int16_t column_offset = 0;
+  int16_t jump_width = kJumpWidth;
+  int16_t mark_start = 0;
+  int16_t mark_stop = 0;
+  int16_t page_first_row = 1;
+  int16_t page_last_row = 24;
+  int16_t text_first_col = 1;
+  int16_t longest_line = 0;
+  int16_t applied_marker_style = 0;
+  int16_t saved_marker_row = 0;
+
+  int16_t current_line() const { return static_cast<int16_t>(top_line + marker_row); }
+  bool marked(int n) const { return mark_start <= n && n <= mark_stop; }
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_VIEW_VIEW_STATE_H_
