@@ -1,15 +1,31 @@
-# Two entry points for a fresh machine: `make run` and `make test`.
+# Entry points for a fresh machine: `make run` opens the viewer on the
+# sample file, `make test` builds everything with sanitizers and runs every
+# test; `make bench` runs the benchmarks on an optimised build.
 TEST_DIR := build/test
-CMAKE_GEN := -G Ninja
+RELEASE_DIR := build/release
+BENCH_DIR := build/bench
+GEN := -G Ninja
 
-.PHONY: test build-test clean
+.PHONY: run test bench build-release build-test clean
+
+run: build-release
+	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
+
+build-release:
+	cmake -S . -B $(RELEASE_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target kivo
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j2
 
 build-test:
-	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
 	cmake --build $(TEST_DIR)
+
+bench:
+	cmake -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=ON
+	cmake --build $(BENCH_DIR)
+	$(BENCH_DIR)/bench/viewer_bench
 
 clean:
 	rm -rf build

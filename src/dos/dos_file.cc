@@ -42,6 +42,38 @@ int DosFile::open(const char* name, const char* mode) {
   return 0;
 }
 
+size_t DosFile::translate(size_t n) {
+  uint8_t* data = buf_.data();
+  // A Ctrl-Z ends the data.
+  if (const void* z = std::memchr(data, kCtrlZ, n); z != nullptr) {
+    n = static_cast<size_t>(static_cast<const uint8_t*>(z) - data);
+    eof_ = true;
+  }
+  size_t out = 0;
+  size_t i = 0;
+  while (i < n) {
+    // Copy the run up to the next carriage return in one move.
+    const void* cr = std::memchr(data + i, '\r', n - i);
+    const size_t run =
+        cr == nullptr ? n - i : static_cast<size_t>(static_cast<const uint8_t*>(cr) - (data + i));
+    if (out != i) std::memmove(data + out, data + i, run);
+    out += run;
+    i += run;
+    if (cr == nullptr) break;
+    // A carriage return is dropped before a line feed and kept elsewhere;
+    // at the end of the chunk the next chunk decides.
+    if (i + 1 < n) {
+      if (data[i + 1] != '\n') data[out++] = '\r';
+    } else if (!eof_ && error_ == 0) {
+      held_cr_ = true;
+    } else {
+      data[out++] = '\r';
+    }
+    ++i;
+  }
+  return out;
+}
+
 bool DosFile::fill() {
   while (!eof_ && error_ == 0) {
     size_t start = 0;
@@ -64,51 +96,37 @@ bool DosFile::fill() {
       pos_ = 0;
       len_ = n;
     } else {
-      size_t out = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = buf_[i];
-        if (c == kCtrlZ) {
-          eof_ = true;
-          break;
-        }
-        if (c == '\r') {
-          if (i + 1 < n) {
-            if (buf_[i + 1] == '\n') continue;
-          } else if (!eof_ && error_ == 0) {
-            held_cr_ = true;  // whether it is dropped depends on the next chunk
-            continue;
-          }
-        }
-        buf_[out++] = c;
-      }
       pos_ = 0;
-      len_ = out;
+      len_ = translate(n);
     }
     if (len_ > 0) return true;
   }
   return false;
 }
 
-char* DosFile::gets(char* buf, int size) {
-  if (handle_ < 0 || writing_ || size <= 0) return nullptr;
-  int got = 0;
+size_t DosFile::read_line(char* buf, size_t size) {
+  if (handle_ < 0 || writing_ || size == 0) return 0;
+  size_t got = 0;
   while (got < size - 1) {
     if (pos_ == len_ && !fill()) break;
-    const size_t want = static_cast<size_t>(size - 1 - got);
+    const size_t want = size - 1 - got;
     const size_t avail = len_ - pos_;
     size_t take = avail < want ? avail : want;
-    const void* nl = std::memchr(buf_.data() + pos_, '\n', take);
-    if (nl != nullptr) {
-      take = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (buf_.data() + pos_)) + 1;
-    }
-    std::memcpy(buf + got, buf_.data() + pos_, take);
+    const uint8_t* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', take);
+    if (nl != nullptr) take = static_cast<size_t>(static_cast<const uint8_t*>(nl) - start) + 1;
+    std::memcpy(buf + got, start, take);
     pos_ += take;
-    got += static_cast<int>(take);
+    got += take;
     if (nl != nullptr) break;
   }
-  if (got == 0) return nullptr;
   buf[got] = '\0';
-  return buf;
+  return got;
+}
+
+char* DosFile::gets(char* buf, int size) {
+  if (size <= 0) return nullptr;
+  return read_line(buf, static_cast<size_t>(size)) == 0 ? nullptr : buf;
 }
 
 size_t DosFile::read(void* buf, size_t size, size_t count) {

@@ -39,6 +39,9 @@ class DosFile {
   // data are copied like any other byte. Returns buf, or null when the end
   // of the data (or an error) came before any byte.
   char* gets(char* buf, int size);
+  // The same, returning the number of bytes stored before the terminator
+  // (0 at the end of the data).
+  size_t read_line(char* buf, size_t size);
   // Reads up to `count` items of `size` bytes; returns the whole items read.
   size_t read(void* buf, size_t size, size_t count);
   // Writes `count` items of `size` bytes; returns the items accepted.
@@ -56,9 +59,11 @@ class DosFile {
   bool at_end() const { return eof_ && pos_ == len_; }
 
  private:
-  static constexpr size_t kBufferBytes = 16384;
+  static constexpr size_t kBufferBytes = 32768;
 
   bool fill();
+  // Applies text mode to the n bytes just read; returns the bytes kept.
+  size_t translate(size_t n);
   bool put_byte(uint8_t byte);
   bool drain();
 

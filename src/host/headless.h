@@ -105,6 +105,15 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void write_file(std::string_view name, std::string_view bytes) const;
   std::string read_file(std::string_view name) const;
 
+  // Sets or (with null) removes a variable of the program's environment.
+  void set_env(const std::string& name, const char* value) {
+    if (value == nullptr) {
+      env_.erase(name);
+    } else {
+      env_[name] = value;
+    }
+  }
+
   // --- Faults ----------------------------------------------------------------
   // The next `times` host calls of the kind whose path contains `path_part`
   // fail with `error` (see FaultyFiles).

@@ -547,9 +547,12 @@ void* Machine::heap_alloc(size_t bytes) {
   return std::calloc(1, bytes == 0 ? 1 : bytes);
 }
 
-void Machine::heap_free(void* block) {
-  std::free(block);
+void* Machine::heap_alloc_raw(size_t bytes) {
+  if (!allocation_allowed(bytes)) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : bytes);
 }
+
+void Machine::heap_free(void* block) { std::free(block); }
 
 // --- Start-up --------------------------------------------------------------
 

@@ -216,9 +216,11 @@ class Machine {
   // --- Standard streams and heap ------------------------------------------
   void write_stdout(std::string_view bytes) { write_stream(1, bytes); }
   void write_stderr(std::string_view bytes) { write_stream(2, bytes); }
-  // The heap behind the standard library: zero-filled blocks; null when no
-  // memory is left.
+  // The heap behind the standard library: zero-filled blocks (or, raw, as
+  // they come, for callers that fill them at once); null when no memory is
+  // left.
   void* heap_alloc(size_t bytes);
+  void* heap_alloc_raw(size_t bytes);
   void heap_free(void* block);
 
   // --- Start-up ------------------------------------------------------------

@@ -89,6 +89,10 @@ bool Presenter::enter(int tty_fd, bool utf8) {
     scrollok(stdscr, FALSE);
     if (has_colors()) {
       start_color();
+      // Every PC attribute gets a pair of its own, so pair 0 is only the
+      // state ncurses returns to after each update; the terminal's own
+      // colours make that return cheapest.
+      use_default_colors();
       colours_ = COLORS;
     }
     const char* ss = tigetstr(const_cast<char*>("Ss"));

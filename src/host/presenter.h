@@ -57,6 +57,8 @@ class Presenter {
   // The terminal changed size (or was disturbed): redraw everything.
   void resize(int rows, int cols);
   void invalidate() { valid_ = false; }
+  // Whether the terminal must be repainted whatever video memory holds.
+  bool needs_redraw() const { return active() && !valid_; }
   void beep();
   // Ends ncurses for good. The caller restores the terminal's modes.
   void close();

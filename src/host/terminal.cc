@@ -241,7 +241,15 @@ void TerminalMachine::present() {
   if (!taken_) return;
   handle_signals();
   const uint8_t* page = displayed_page();
-  if (std::memcmp(page, dos_image_.data(), kPageBytes) == 0) {
+  const bool dos_screen = std::memcmp(page, dos_image_.data(), kPageBytes) == 0;
+  // Nothing to send when the terminal already shows this: the time of the
+  // last presentation stays, so that the next change shows at once.
+  if (!presenter_.needs_redraw() && dos_screen == !presenter_.active() && same_as_last(page)) {
+    return;
+  }
+  bool sent = true;
+  if (dos_screen) {
+    sent = presenter_.active();
     presenter_.leave();
     g_on_alt = 0;
   } else {
@@ -256,18 +264,22 @@ void TerminalMachine::present() {
   }
   std::memcpy(last_page_.data(), page, kPageBytes);
   last_cursor_ = cursor();
-  presented_ = true;
-  last_present_ = Clock::now();
+  if (sent) {
+    presented_ = true;
+    last_present_ = Clock::now();
+  }
+}
+
+bool TerminalMachine::same_as_last(const uint8_t* page) const {
+  const CursorInfo& c = cursor();
+  return std::memcmp(page, last_page_.data(), kPageBytes) == 0 && c.row == last_cursor_.row &&
+         c.col == last_cursor_.col && c.start_line == last_cursor_.start_line &&
+         c.end_line == last_cursor_.end_line;
 }
 
 void TerminalMachine::on_file_call() {
   if (!taken_) return;
-  const auto now = Clock::now();
-  if (presented_ && now - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) return;
-  const CursorInfo& c = cursor();
-  if (presented_ && std::memcmp(displayed_page(), last_page_.data(), kPageBytes) == 0 &&
-      c.row == last_cursor_.row && c.col == last_cursor_.col &&
-      c.start_line == last_cursor_.start_line && c.end_line == last_cursor_.end_line) {
+  if (presented_ && Clock::now() - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) {
     return;
   }
   present();

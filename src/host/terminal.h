@@ -56,6 +56,7 @@ class TerminalMachine : private TerminalDisk, public Machine {
 
  private:
   void present();
+  bool same_as_last(const uint8_t* page) const;
   void handle_signals();
   // Reads what the terminal has sent, waiting up to timeout_ms (-1: until
   // something arrives or a signal interrupts).

@@ -49,19 +49,19 @@ int LineStore::open(DosFile& file, const char* name, bool usage) {
   return 0;
 }
 
-size_t LineStore::prepare_read() {
-  int last = kReadBufferBytes - 1;
-  while (last >= 0 && read_buffer_[last] == '\0') --last;
-  for (int i = 0; i < last; ++i) {
-    if (read_buffer_[i] == '\0') read_buffer_[i] = '\x01';
+int LineStore::read_line(DosFile& file) {
+  const size_t got = file.read_line(read_buffer_, kReadChars + 1);
+  if (got == 0) return -1;
+  size_t len = got;
+  while (len > 0 && read_buffer_[len - 1] == '\0') --len;
+  for (char* p = read_buffer_;
+       (p = static_cast<char*>(std::memchr(p, '\0', read_buffer_ + len - p)));) {
+    *p++ = '\x01';
   }
-  size_t len = static_cast<size_t>(last + 1);
   if (static_cast<int>(len) > view_.longest_line) view_.longest_line = static_cast<int16_t>(len);
-  if (len == 0 || read_buffer_[len - 1] != '\n') {
-    read_buffer_[len++] = '\n';
-    read_buffer_[len] = '\0';
-  }
-  return len;
+  if (len == 0 || read_buffer_[len - 1] != '\n') read_buffer_[len++] = '\n';
+  read_buffer_[len] = '\0';
+  return static_cast<int>(len);
 }
 
 int16_t LineStore::load_file(const char* name) {
@@ -71,17 +71,15 @@ int16_t LineStore::load_file(const char* name) {
   open(file, name, true);
   int16_t n = 0;
   for (;;) {
-    std::memset(read_buffer_, 0, sizeof read_buffer_);
-    if (file.gets(read_buffer_, kReadChars + 1) == nullptr) break;
-    const size_t len = prepare_read();
-    if (n == kMaxFileLines) break;
-    auto* block = static_cast<char*>(pc_.heap_alloc(len + 1));
+    const int len = read_line(file);
+    if (len < 0 || n == kMaxFileLines) break;
+    auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
     if (block == nullptr) {
       if (n > 0) pc_.heap_free(lines[--n]);
       lines[n] = nullptr;
       break;
     }
-    std::memcpy(block, read_buffer_, len + 1);
+    std::memcpy(block, read_buffer_, static_cast<size_t>(len) + 1);
     lines[n++] = block;
     if (n == kFirstPageLines) {
       status_.draw_status(name, -1);
@@ -103,11 +101,9 @@ int16_t LineStore::append_file(const char* name) {
   open(file, name, false);
   int16_t added = 0;
   for (;;) {
-    std::memset(read_buffer_, 0, sizeof read_buffer_);
-    if (file.gets(read_buffer_, kReadChars + 1) == nullptr) break;
-    if (e == kMaxFileLines) break;
-    const size_t len = prepare_read();
-    auto* block = static_cast<char*>(pc_.heap_alloc(len + 1));
+    const int len = read_line(file);
+    if (len < 0 || e == kMaxFileLines) break;
+    auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
     if (block == nullptr) {
       if (e > 0) {
         pc_.heap_free(lines[--e]);
@@ -115,7 +111,7 @@ int16_t LineStore::append_file(const char* name) {
       }
       break;
     }
-    std::memcpy(block, read_buffer_, len + 1);
+    std::memcpy(block, read_buffer_, static_cast<size_t>(len) + 1);
     lines[e++] = block;
     ++added;
   }

@@ -74,10 +74,12 @@ class LineStore {
   char* lines[kTableEntries] = {};
 
  private:
-  // Makes the read text a line: zero bytes inside it become 0x01, a final
-  // line feed is added when missing, and longest_line notes its length.
-  // Returns the length.
-  size_t prepare_read();
+  // Reads the next piece of a line (at most kReadChars bytes) into the read
+  // buffer and makes it a line: zero bytes inside it become 0x01, zero
+  // bytes that end it are dropped, a final line feed is added when missing,
+  // and longest_line notes its length as read. Returns the line's length,
+  // or -1 at the end of the file.
+  int read_line(class DosFile& file);
   [[noreturn]] void open_failed(int error, bool usage);
   int open(class DosFile& file, const char* name, bool usage);
 

@@ -12,6 +12,12 @@ constexpr size_t kVisibleBytes = kScreenCols + 1;
 
 }  // namespace
 
+Page::Look Page::look(int16_t column_offset) const {
+  return Look{column_offset,           view_.mark_start,        view_.mark_stop,
+              scr_.show_controls,      scr_.show_eight_bit,     settings_.line_numbers(),
+              settings_.normal_attr(), settings_.marked_attr(), settings_.status_attr()};
+}
+
 bool Page::row_on_page(int row) const {
   return row >= view_.page_first_row && row <= view_.page_last_row;
 }
@@ -58,8 +64,9 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   }
   size_t prefix = 0;
   if (settings_.line_numbers() != 0) {
-    prefix = static_cast<size_t>(std::snprintf(row_buffer_, sizeof row_buffer_, "[%5.5u]: ",
-                                               static_cast<unsigned>(static_cast<uint16_t>(n + 1))));
+    prefix = static_cast<size_t>(
+        std::snprintf(row_buffer_, sizeof row_buffer_,
+                      "[%5.5u]: ", static_cast<unsigned>(static_cast<uint16_t>(n + 1))));
   }
   const size_t length = std::strlen(line);
   const size_t offset = static_cast<uint16_t>(column_offset);
@@ -98,8 +105,9 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
   const int16_t k = static_cast<int16_t>(view_.page_last_row - view_.page_first_row);
   // What the screen shows can be built on only if nothing drew over it and
   // the page still has the same place.
+  const Look now = look(column_offset);
   const bool valid = valid_ && first == prev_first_row_ && view_.page_last_row == prev_last_row_ &&
-                     view_.text_first_col == prev_text_first_col_;
+                     view_.text_first_col == prev_text_first_col_ && now == prev_look_;
   auto slot = [&](int i) -> const char* {
     return static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : nullptr;
   };
@@ -112,7 +120,9 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
     scr_.scr_goto(static_cast<int16_t>(first + view_.marker_row), 0);
     draw_marker(top_line, view_.marker_row);
   } else {
-    if (valid && style == kMarkerBar && row_on_page(first + prev_marker_row_)) {
+    // The bar last drawn goes first, even when the style has just changed:
+    // a scroll would otherwise carry its colour along with the text.
+    if (valid && prev_marker_style_ == kMarkerBar && row_on_page(first + prev_marker_row_)) {
       scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
       erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
     }
@@ -146,6 +156,7 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
   prev_first_row_ = first;
   prev_last_row_ = view_.page_last_row;
   prev_text_first_col_ = view_.text_first_col;
+  prev_look_ = now;
   valid_ = true;
 }
 

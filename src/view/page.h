@@ -49,9 +49,19 @@ class Page {
   void paint_row_attr(uint8_t attr);
   bool row_on_page(int row) const;
 
+  // What every row's look depends on besides its line: a change of any of
+  // it means a full redraw.
+  struct Look {
+    int16_t column_offset, mark_start, mark_stop, show_controls, show_eight_bit;
+    uint8_t line_numbers, normal, marked, status;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look look(int16_t column_offset) const;
+
   Screen& scr_;
   const Settings& settings_;
   const ViewState& view_;
+  Look prev_look_{};
   int16_t prev_top_line_ = 0;
   int16_t prev_marker_row_ = 0;
   int16_t prev_marker_style_ = 0;

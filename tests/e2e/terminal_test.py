@@ -15,11 +15,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+from tmux_session import Tmux
+
 PROBE = None
-DEADLINE_S = 10.0
 
 # Every key of the key map and a few without a command, as tmux names them,
 # with the PC character and scan codes the probe must read.
@@ -38,60 +38,6 @@ KEYS = [
     ("IC", 0, 82), ("DC", 0, 83), ("M-F5", 0, 108), ("C-Left", 0, 115),
     ("C-Right", 0, 116), ("C-End", 0, 117), ("C-Home", 0, 119),
 ]
-
-
-class Tmux:
-    """A private tmux server with one 80x25 pane running a plain shell."""
-
-    count = 0
-
-    def __init__(self, workdir):
-        Tmux.count += 1
-        self.socket = "kivo-e2e-%d-%d" % (os.getpid(), Tmux.count)
-        self.conf = os.path.join(workdir, "tmux.conf")
-        with open(self.conf, "w") as f:
-            f.write('set -g default-terminal "tmux-256color"\n'
-                    "set -g status off\n"
-                    "set -g escape-time 0\n")
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        env.pop("TMUX", None)
-        self.run("-f", self.conf, "new-session", "-d", "-s", "e2e", "-x", "80",
-                 "-y", "25", "env PS1='$ ' bash --norc --noprofile -i", env=env)
-
-    def run(self, *args, env=None):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), env=env,
-                              check=True, capture_output=True, text=True).stdout
-
-    def keys(self, *names):
-        self.run("send-keys", "-t", "e2e", *names)
-
-    def literal(self, text):
-        self.run("send-keys", "-t", "e2e", "-l", text)
-
-    def screen(self, escapes=False):
-        args = ["capture-pane", "-p", "-t", "e2e"]
-        if escapes:
-            args.append("-e")
-        return self.run(*args).split("\n")[:25]
-
-    def fmt(self, spec):
-        return self.run("display", "-p", "-t", "e2e", spec).strip()
-
-    def wait_for(self, check, what):
-        end = time.monotonic() + DEADLINE_S
-        while time.monotonic() < end:
-            lines = self.screen()
-            if check(lines):
-                return lines
-            time.sleep(0.02)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" %
-                             (what, "\n".join(self.screen())))
-
-    def wait_text(self, row, text):
-        return self.wait_for(lambda s: s[row].startswith(text), repr(text))
-
-    def kill(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
 class TerminalTest(unittest.TestCase):

@@ -1,0 +1,62 @@
+// A whole run of the program on the headless machine, for the start-up and
+// viewer tests: a home directory of its own (the working directory), files
+// written into it, and the page read back as text.
+#ifndef KIVO_TESTS_APP_RUN_FIXTURE_H_
+#define KIVO_TESTS_APP_RUN_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/kivo.h"
+#include "host/headless.h"
+
+namespace kivo {
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() {
+    m.set_env("HOME", m.dir().c_str());
+    m.set_env("PATH", "/nonexistent");
+  }
+
+  // "line 01\n" .. for n lines.
+  static std::string numbered(int n, const char* prefix = "line ") {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%s%02d\n", prefix, i);
+      text += buf;
+    }
+    return text;
+  }
+
+  void start(std::vector<std::string> args) { m.start(kivo_main, std::move(args)); }
+
+  // Rows first..first+n-1, trailing blanks removed, one per line.
+  std::string rows(int first, int n) const {
+    std::string out;
+    for (int r = first; r < first + n; ++r) {
+      std::string line = m.row(r);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    return out;
+  }
+
+  // The screen row that shows the arrow marker, or -1.
+  int arrow_row() const {
+    for (int r = 0; r < kScreenRows; ++r) {
+      if (m.char_at(r, 0) == 0x10) return r;
+    }
+    return -1;
+  }
+
+  HeadlessMachine m;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_TESTS_APP_RUN_FIXTURE_H_

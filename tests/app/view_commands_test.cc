@@ -1,0 +1,179 @@
+// The viewer's movement rules over tables of view states.
+#include "app/view_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "host/keys.h"
+
+namespace kivo {
+namespace {
+
+constexpr MarkerMode kArrow{kMarkerArrow, false};
+constexpr MarkerMode kAnchored{kMarkerArrow, true};
+constexpr MarkerMode kNone{kMarkerNone, false};
+
+// A view with the status line at the top (page rows 1..24, marker rows
+// 0..23) or, with first_row 0, none (marker rows 0..24).
+ViewState at(int16_t top, int16_t marker, int16_t first_row = 1) {
+  ViewState v;
+  v.top_line = top;
+  v.marker_row = marker;
+  v.page_first_row = first_row;
+  v.page_last_row = 24;
+  return v;
+}
+
+struct Move {
+  const char* what;
+  ViewState before;
+  int16_t lines;
+  MarkerMode mode;
+  int16_t top, marker;  // after
+};
+
+TEST(ViewCommands, DownMovesTheMarkerThenScrollsAndStopsAtTheLastLine) {
+  const Move cases[] = {
+      {"marker moves", at(0, 3), 100, kArrow, 0, 4},
+      {"marker at the page edge scrolls", at(0, 23), 100, kArrow, 1, 23},
+      {"no status line: marker goes to row 24", at(0, 23, 0), 100, kArrow, 0, 24},
+      {"no status line: row 24 is the edge", at(0, 24, 0), 100, kArrow, 1, 24},
+      {"last line: nothing", at(97, 2), 100, kArrow, 97, 2},
+      {"short file: marker stops on the last line", at(0, 4), 5, kArrow, 0, 4},
+      {"anchored: text scrolls", at(0, 3), 100, kAnchored, 1, 3},
+      {"no marker: text scrolls", at(0, 0), 100, kNone, 1, 0},
+      {"empty file: nothing", at(0, 0), 0, kArrow, 0, 0},
+      {"anchored at the last line: nothing", at(96, 3), 100, kAnchored, 96, 3},
+  };
+  for (Move c : cases) {
+    move_down(c.before, c.lines, c.mode);
+    EXPECT_EQ(c.before.top_line, c.top) << c.what;
+    EXPECT_EQ(c.before.marker_row, c.marker) << c.what;
+  }
+}
+
+TEST(ViewCommands, UpMovesTheMarkerThenScrollsAndStopsAtTheTop) {
+  const Move cases[] = {
+      {"marker moves", at(5, 3), 100, kArrow, 5, 2},
+      {"marker on the first row scrolls", at(5, 0), 100, kArrow, 4, 0},
+      {"top of the file: nothing", at(0, 0), 100, kArrow, 0, 0},
+      {"anchored: text scrolls", at(5, 3), 100, kAnchored, 4, 3},
+      {"anchored at the top: nothing", at(0, 3), 100, kAnchored, 0, 3},
+      {"no marker: text scrolls", at(5, 0), 100, kNone, 4, 0},
+  };
+  for (Move c : cases) {
+    move_up(c.before, c.mode);
+    EXPECT_EQ(c.before.top_line, c.top) << c.what;
+    EXPECT_EQ(c.before.marker_row, c.marker) << c.what;
+  }
+}
+
+TEST(ViewCommands, PagingAndEndsKeepTheMarkerOnAFileLine) {
+  struct Case {
+    const char* what;
+    void (*command)(ViewState&, int16_t);
+    ViewState before;
+    int16_t lines;
+    int16_t top;
+  };
+  const Case cases[] = {
+      {"PgDn", page_down, at(10, 3), 100, 34},
+      {"PgDn near the end: last line under the marker", page_down, at(90, 3), 100, 96},
+      {"PgDn in a file shorter than the marker row", page_down, at(0, 7), 5, 0},
+      {"PgUp", [](ViewState& v, int16_t) { page_up(v); }, at(30, 3), 100, 6},
+      {"PgUp near the top", [](ViewState& v, int16_t) { page_up(v); }, at(10, 3), 100, 0},
+      {"End", go_end, at(0, 3), 100, 96},
+      {"End in a short file", go_end, at(0, 3), 2, 0},
+      {"Home", [](ViewState& v, int16_t) { go_home(v); }, at(40, 3), 100, 0},
+  };
+  for (Case c : cases) {
+    const int16_t marker = c.before.marker_row;
+    c.command(c.before, c.lines);
+    EXPECT_EQ(c.before.top_line, c.top) << c.what;
+    EXPECT_EQ(c.before.marker_row, marker) << c.what;
+  }
+  EXPECT_EQ(corrected_top_line(50, 20, 3), 16);
+  EXPECT_EQ(corrected_top_line(10, 20, 3), 10);
+  EXPECT_EQ(corrected_top_line(10, 2, 3), 0);
+}
+
+TEST(ViewCommands, GoingToAMarkPutsItUnderTheMarkerOrOnTheFirstPage) {
+  struct Case {
+    const char* what;
+    ViewState before;
+    int16_t mark;
+    bool anchor;
+    int16_t top, marker;
+  };
+  const Case cases[] = {
+      {"far down", at(0, 10), 50, false, 40, 10},
+      {"on the first page, marker moves to it", at(30, 5), 2, false, 0, 2},
+      {"on the first page, anchored marker stays", at(30, 5), 2, true, 0, 5},
+      {"exactly the marker row", at(30, 5), 5, false, 0, 5},
+  };
+  for (Case c : cases) {
+    go_to_mark(c.before, c.mark, c.anchor);
+    EXPECT_EQ(c.before.top_line, c.top) << c.what;
+    EXPECT_EQ(c.before.marker_row, c.marker) << c.what;
+  }
+}
+
+TEST(ViewCommands, SidewaysStepsStopAtTheLongestLine) {
+  ViewState v;
+  v.longest_line = 100;
+  for (int i = 0; i < 200; ++i) move_right(v);
+  EXPECT_EQ(v.column_offset, 98);
+  for (int i = 0; i < 200; ++i) move_left(v);
+  EXPECT_EQ(v.column_offset, 0);
+
+  // Ctrl-Right from 0 goes to 79, then to the end less 2; Ctrl-Left back.
+  jump_right(v);
+  EXPECT_EQ(v.column_offset, 79);
+  jump_right(v);
+  EXPECT_EQ(v.column_offset, 98);
+  jump_left(v);
+  EXPECT_EQ(v.column_offset, 19);
+  jump_left(v);
+  EXPECT_EQ(v.column_offset, 0);
+
+  v.jump_width = kJumpWidthNumbered;
+  jump_right(v);
+  EXPECT_EQ(v.column_offset, 71);
+
+  ViewState tiny;
+  tiny.longest_line = 1;  // a file of empty lines
+  jump_right(tiny);
+  EXPECT_EQ(tiny.column_offset, 0);
+  move_right(tiny);
+  EXPECT_EQ(tiny.column_offset, 0);
+}
+
+TEST(ViewCommands, MarkerStylesCycleThroughNoneArrowBar) {
+  EXPECT_EQ(next_marker_style(kMarkerNone), kMarkerArrow);
+  EXPECT_EQ(next_marker_style(kMarkerArrow), kMarkerBar);
+  EXPECT_EQ(next_marker_style(kMarkerBar), kMarkerNone);
+  EXPECT_EQ(next_marker_style(5), kMarkerNone);
+}
+
+TEST(ViewCommands, OnlyKeysThatDrawNothingElseKeepThePage) {
+  struct Case {
+    bool extended;
+    uint8_t code;
+    bool keeps;
+  };
+  for (const Case& c : {
+           Case{true, ext::kDown, true}, Case{true, ext::kPgUp, true},
+           Case{true, ext::kCtrlHome, true}, Case{true, ext::kF7, true},
+           Case{false, 'x', true}, Case{false, kTabChar, true},
+           Case{true, ext::kF6, false},  // the page moves
+           Case{true, ext::kF3, false}, Case{true, ext::kF1, false},
+           Case{true, ext::kDel, false}, Case{true, ext::kAltD, false},
+           Case{false, '!', false}, Case{false, kEscChar, false}, Case{false, 'f', false},
+           Case{false, 'v', false},
+       }) {
+    EXPECT_EQ(keeps_page(c.extended, c.code), c.keeps) << c.extended << " " << int(c.code);
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,248 @@
+// The settings record and the configuration file on the headless machine:
+// the defaulted bytes, loading (missing, short, foreign, out-of-range) and
+// saving with the live marker row.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "config/config_file.h"
+#include "config/settings.h"
+#include "host/headless.h"
+
+namespace kivo {
+namespace {
+
+using Image = std::array<uint8_t, kSettingsBytes>;
+
+constexpr char kCfg[] = "KIVO.CFG";
+
+// Puts a text and its terminator into an image.
+void put_text(Image& image, size_t offset, const char* text) {
+  std::memcpy(image.data() + offset, text, std::strlen(text) + 1);
+}
+
+std::string as_string(const Image& image) {
+  return std::string(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+// A signed record in which no two neighbouring bytes are alike, with a valid
+// status position (2) and marker word: bar style, row 9, anchor on, unused
+// bits 1011010.
+Image signed_image() {
+  Image image;
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+  image[kStatusPositionOffset] = 2;
+  image[kMarkerWordOffset] = 0x4A;
+  image[kMarkerWordOffset + 1] = 0xB5;
+  std::memcpy(image.data() + kSignatureOffset, "TARNIV", 6);  // no terminator needed
+  return image;
+}
+
+// The marker row and applied style, with values no load or default sets.
+struct Marker {
+  int16_t row = -1;
+  int16_t style = -1;
+  MarkerState state() { return MarkerState{row, style}; }
+};
+
+// --- Defaults --------------------------------------------------------------------
+
+TEST(DefaultSettings, FillAZeroRecordWithTheDefaultBytes) {
+  Image expected{};
+  const uint8_t colours[] = {7, 0, 15, 0, 0, 7, 0, 7};
+  std::memcpy(expected.data(), colours, sizeof colours);
+  expected[9] = 1;      // status line on the top row
+  expected[12] = 0x19;  // arrow, row 3
+  put_text(expected, 14, "\\VELMARO\\*.DEL");
+  put_text(expected, 79, "\\VELMARO\\*.RPY");
+  put_text(expected, 144, "TARNIV");
+
+  Settings s;
+  Marker marker;
+  default_settings(s, "\\VELMARO", marker.state());
+  EXPECT_EQ(as_string(s.bytes), as_string(expected));
+  EXPECT_EQ(marker.row, 3);
+  EXPECT_EQ(marker.style, kMarkerArrow);
+}
+
+TEST(DefaultSettings, KeepTheReservedByteUnusedBitsAndBytesAfterTerminators) {
+  Image expected;
+  expected.fill(0xA5);
+  const uint8_t head[] = {7, 0, 15, 0, 0, 7, 0, 7, 0, 1, 0};
+  std::memcpy(expected.data(), head, sizeof head);
+  expected[12] = 0x19;
+  expected[13] = 0xA4;  // the anchor bit cleared, bits 9-15 kept
+  put_text(expected, 14, "\\V\\*.DEL");
+  put_text(expected, 79, "\\V\\*.RPY");
+  put_text(expected, 144, "TARNIV");
+
+  Settings s;
+  s.bytes.fill(0xA5);
+  Marker marker;
+  default_settings(s, "\\V", marker.state());
+  EXPECT_EQ(as_string(s.bytes), as_string(expected));
+}
+
+TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
+  struct Case {
+    std::string dir, del, rpy;
+  };
+  const std::string fits(58, 'D');  // "\*.DEL" brings it to 64 characters
+  const std::string too_long(59, 'D');
+  for (const Case& c : {Case{"", "\\*.DEL", "\\*.RPY"},
+                        Case{fits, fits + "\\*.DEL", fits + "\\*.RPY"}, Case{too_long, "", ""}}) {
+    Settings s;
+    s.bytes.fill(0xA5);
+    Marker marker;
+    default_settings(s, c.dir.c_str(), marker.state());
+    for (auto [offset, name] :
+         {std::pair{kDeleteFileNameOffset, c.del}, std::pair{kSpareFileNameOffset, c.rpy}}) {
+      std::string field(kNameFieldBytes, '\xA5');
+      field.replace(0, name.size() + 1, name + '\0');
+      EXPECT_EQ(
+          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kNameFieldBytes),
+          field)
+          << c.dir.size() << " at " << offset;
+    }
+  }
+}
+
+// --- Loading ---------------------------------------------------------------------
+
+TEST(LoadSettings, RecordRoundTripsThroughLoadAndSaveUnchanged) {
+  HeadlessMachine m;
+  const Image image = signed_image();
+  m.write_file(kCfg, as_string(image));
+  Settings s;
+  Marker marker;
+  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+  EXPECT_EQ(as_string(s.bytes), as_string(image));
+  EXPECT_EQ(marker.row, 9);
+  EXPECT_EQ(marker.style, kMarkerBar);
+
+  ASSERT_EQ(save_settings(m, "COPY.CFG", s, marker.row), 0);
+  EXPECT_EQ(m.read_file("COPY.CFG"), as_string(image));
+}
+
+TEST(LoadSettings, MissingShortAndForeignFilesAreReportedAndLeaveTheMarker) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // absent file when "-"
+    int result;
+  };
+  const std::string good = as_string(signed_image());
+  auto signed_with = [&](const std::string& sig) {
+    std::string b = good;
+    b.replace(kSignatureOffset, sig.size(), sig);
+    return b;
+  };
+  const Case cases[] = {
+      {"no file", "-", 1},
+      {"empty", "", 2},
+      {"163 bytes", good.substr(0, 163), 2},
+      {"wrong signature", signed_with("TARNIW"), 2},
+      {"signature in lower case", signed_with("tarniv"), 2},
+      {"five letters and a terminator", signed_with(std::string("TARNI\0", 6)), 2},
+      {"only six letters compared", signed_with("TARNIVXYZ"), 0},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    if (c.bytes != "-") m.write_file(kCfg, c.bytes);
+    Settings s;
+    Marker marker;
+    EXPECT_EQ(load_settings(m, kCfg, s, marker.state()), c.result) << c.what;
+    EXPECT_EQ(marker.row, c.result == 0 ? 9 : -1) << c.what;
+  }
+}
+
+TEST(LoadSettings, ADirectoryOrAFailedReadCountsAsNoRecord) {
+  HeadlessMachine m;
+  Settings s;
+  Marker marker;
+  std::filesystem::create_directory(m.file("CFGDIR"));
+  EXPECT_EQ(load_settings(m, "CFGDIR", s, marker.state()), 1);
+
+  m.write_file(kCfg, as_string(signed_image()));
+  m.fail_host_call(HostCall::kRead, EIO);
+  EXPECT_EQ(load_settings(m, kCfg, s, marker.state()), 2);
+  EXPECT_EQ(marker.row, -1);
+}
+
+TEST(LoadSettings, BytesAfterTheRecordAreIgnoredAndSaveWritesTheRecordAlone) {
+  HeadlessMachine m;
+  const Image image = signed_image();
+  m.write_file(kCfg, as_string(image) + "TRAILING BYTES");
+  Settings s;
+  Marker marker;
+  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+  EXPECT_EQ(as_string(s.bytes), as_string(image));
+  ASSERT_EQ(save_settings(m, kCfg, s, marker.row), 0);
+  EXPECT_EQ(m.read_file(kCfg), as_string(image));
+}
+
+TEST(LoadSettings, OutOfRangePositionAndStyleAreBroughtToOne) {
+  struct Case {
+    uint8_t position, style, want_position, want_style;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0}, {2, 2, 2, 2}, {3, 1, 1, 1}, {255, 0, 1, 0}, {1, 3, 1, 1}, {2, 7, 2, 1},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    Image image = signed_image();
+    image[kStatusPositionOffset] = c.position;
+    image[kMarkerWordOffset] = static_cast<uint8_t>(5 << 3 | c.style);  // row 5
+    m.write_file(kCfg, as_string(image));
+    Settings s;
+    Marker marker;
+    ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+    const int label = c.position * 10 + c.style;
+    EXPECT_EQ(s.status_position(), c.want_position) << label;
+    EXPECT_EQ(s.marker_word(), 0xB500 | 5 << 3 | c.want_style) << label;
+    EXPECT_EQ(marker.style, c.want_style) << label;
+    EXPECT_EQ(marker.row, 5) << label;
+  }
+}
+
+// --- Saving ----------------------------------------------------------------------
+
+TEST(SaveSettings, LiveMarkerRowGoesIntoBitsThreeToSeven) {
+  struct Case {
+    int16_t row;
+    uint16_t word;
+  };
+  for (const Case& c : {Case{7, 0xAB3F}, Case{0, 0xAB07}, Case{31, 0xABFF}, Case{33, 0xAB0F}}) {
+    HeadlessMachine m;
+    Settings s;
+    s.bytes = signed_image();
+    s.set_marker_word(0xABFF);
+    Image expected = s.bytes;
+    expected[kMarkerWordOffset] = static_cast<uint8_t>(c.word);
+    ASSERT_EQ(save_settings(m, kCfg, s, c.row), 0) << c.row;
+    EXPECT_EQ(s.marker_word(), c.word) << c.row;
+    EXPECT_EQ(m.read_file(kCfg), as_string(expected)) << c.row;
+  }
+}
+
+TEST(SaveSettings, FailedOpenAndShortWriteAreReported) {
+  struct Case {
+    HostCall call;
+    int error, result;
+  };
+  for (const Case& c : {Case{HostCall::kOpen, EACCES, 1}, Case{HostCall::kWrite, ENOSPC, 2},
+                        Case{HostCall::kWrite, EIO, 2}}) {
+    HeadlessMachine m;
+    Settings s;
+    s.bytes = signed_image();
+    m.fail_host_call(c.call, c.error);
+    EXPECT_EQ(save_settings(m, kCfg, s, 4), c.result) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,65 @@
+"""A private tmux server with one 80x25 pane running a plain shell, for the
+end-to-end tests: keys are sent by tmux name, the pane is read back as text
+(optionally with its colour escapes), and waits poll the screen with a
+deadline instead of sleeping."""
+
+import os
+import subprocess
+import time
+
+DEADLINE_S = 10.0
+
+
+class Tmux:
+    """A private tmux server with one 80x25 pane running a plain shell."""
+
+    count = 0
+
+    def __init__(self, workdir, home=None):
+        Tmux.count += 1
+        self.socket = "kivo-e2e-%d-%d" % (os.getpid(), Tmux.count)
+        self.conf = os.path.join(workdir, "tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write('set -g default-terminal "tmux-256color"\n'
+                    "set -g status off\n"
+                    "set -g escape-time 0\n")
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("TMUX", None)
+        home_var = " HOME='%s'" % home if home else ""
+        self.run("-f", self.conf, "new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25",
+                 "env PS1='$ '%s bash --norc --noprofile -i" % home_var, env=env)
+
+    def run(self, *args, env=None):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), env=env,
+                              check=True, capture_output=True, text=True).stdout
+
+    def keys(self, *names):
+        self.run("send-keys", "-t", "e2e", *names)
+
+    def literal(self, text):
+        self.run("send-keys", "-t", "e2e", "-l", text)
+
+    def screen(self, escapes=False):
+        args = ["capture-pane", "-p", "-t", "e2e"]
+        if escapes:
+            args.append("-e")
+        return self.run(*args).split("\n")[:25]
+
+    def fmt(self, spec):
+        return self.run("display", "-p", "-t", "e2e", spec).strip()
+
+    def wait_for(self, check, what):
+        end = time.monotonic() + DEADLINE_S
+        while time.monotonic() < end:
+            lines = self.screen()
+            if check(lines):
+                return lines
+            time.sleep(0.02)
+        raise AssertionError("timed out waiting for %s; screen:\n%s" %
+                             (what, "\n".join(self.screen())))
+
+    def wait_text(self, row, text):
+        return self.wait_for(lambda s: s[row].startswith(text), repr(text))
+
+    def kill(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
