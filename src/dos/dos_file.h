@@ -59,7 +59,7 @@ class DosFile {
   bool at_end() const { return eof_ && pos_ == len_; }
 
  private:
-  static constexpr size_t kBufferBytes = 32768;
+  static constexpr size_t kBufferBytes = 65535;  // the largest DOS read
 
   bool fill();
   // Applies text mode to the n bytes just read; returns the bytes kept.

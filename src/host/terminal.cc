@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -116,6 +117,9 @@ void store(char* dest, size_t capacity, size_t& len, const std::string& s) {
 }  // namespace
 
 TerminalMachine::TerminalMachine() : Machine(posix, "") {
+  // A file is loaded into one heap block per line; growing the heap in
+  // large steps spares the kernel calls of many small ones.
+  mallopt(M_TOP_PAD, 8 << 20);
   blank_page(dos_image_.data());
 }
 
