@@ -18,9 +18,14 @@ namespace {
 
 // The parts of a run that loading and drawing use, on a fresh machine.
 struct Bench {
-  Bench() : scr(m), status(scr, settings, view), page(scr, settings, view),
-            lines(m, scr, view, status, page) {
-    default_settings(settings, "\\VELMARO", MarkerState{view.marker_row, view.applied_marker_style});
+  Bench()
+      : scr(m),
+        status(scr, settings, view),
+        page(scr, settings, view),
+        dialogs(scr, settings),
+        lines(m, scr, view, status, page, dialogs) {
+    default_settings(settings, "\\VELMARO",
+                     MarkerState{view.marker_row, view.applied_marker_style});
     scr.scr_init();
   }
   HeadlessMachine m;
@@ -29,6 +34,7 @@ struct Bench {
   ViewState view;
   StatusLine status;
   Page page;
+  Dialogs dialogs;
   LineStore lines;
 };
 
@@ -52,8 +58,12 @@ void load(benchmark::State& state, int width) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-void BM_LoadCapacityFile(benchmark::State& state) { load(state, kReadChars - 1); }
-void BM_LoadFileOf70CharacterLines(benchmark::State& state) { load(state, 70); }
+void BM_LoadCapacityFile(benchmark::State& state) {
+  load(state, kReadChars - 1);
+}
+void BM_LoadFileOf70CharacterLines(benchmark::State& state) {
+  load(state, 70);
+}
 BENCHMARK(BM_LoadCapacityFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFileOf70CharacterLines)->Unit(benchmark::kMillisecond);
 

@@ -16,7 +16,9 @@ constexpr char kConfigFileName[] = "KIVO.CFG";
 constexpr char kProgramFileName[] = "KIVO.EXE";
 constexpr char kConfigVariable[] = "KIVO";
 
-bool exists(Machine& pc, const char* name) { return pc.dos_get_attributes(name).ok(); }
+bool exists(Machine& pc, const char* name) {
+  return pc.dos_get_attributes(name).ok();
+}
 
 }  // namespace
 
@@ -30,8 +32,25 @@ Kivo::Kivo(Machine& machine)
       screen(machine),
       status(screen, settings, view),
       page(screen, settings, view),
-      lines(machine, screen, view, status, page),
-      viewer(machine, screen, settings, view, status, page, lines, config) {}
+      dialogs(screen, settings),
+      chooser(screen, settings, dialogs),
+      lines(machine, screen, view, status, page, dialogs),
+      viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
+             config) {}
+
+const char* Kivo::pick() {
+  return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
+}
+
+int16_t Kivo::reload_file(const char* name) {
+  lines.free_lines();
+  return lines.load_file(name);
+}
+
+void Kivo::set_file_name(const char* name) {
+  std::strncpy(file_name, name, sizeof file_name - 1);
+  file_name[sizeof file_name - 1] = '\0';
+}
 
 char* Kivo::find_on_path(const char* file, char* dest) {
   const char* path = pc.dos_getenv("PATH");
@@ -111,25 +130,45 @@ int Kivo::run(std::vector<std::string>& args) {
 
   names = args;
   remove_directories();
-  name_count = static_cast<int16_t>(names.size());
   view.mark_start = view.mark_stop = 0;
-  name_list.clear();
-  for (std::string& n : names) name_list.push_back(n.data());
-  name_list.push_back(nullptr);
-  pick_position = 0;
+  name_pointers.clear();
+  for (std::string& n : names) name_pointers.push_back(n.data());
+  name_pointers.push_back(nullptr);
+  name_list.names = name_pointers.data();
+  name_list.count = static_cast<int16_t>(names.size());
+  name_list.pick_position = 0;
 
-  if (name_count == 0) {
-    screen.scr_term();
-    return kNoFileStatus;
+  // The chooser's storage is reused by the next pick list, so the name is
+  // kept here; one longer than the file name buffer reaches load_file whole,
+  // which refuses it.
+  std::string first;
+  if (name_list.count == 1) {
+    first = name_list.names[0];
+  } else {
+    const char* picked = pick();
+    if (picked == nullptr) {
+      screen.scr_term();
+      return kNoFileStatus;
+    }
+    first = picked;
   }
-  // A name longer than the buffer reaches load_file whole, which refuses it.
-  const char* first = name_list[0];
-  std::strncpy(file_name, first, sizeof file_name - 1);
-  line_count = lines.load_file(std::strlen(first) < sizeof file_name ? file_name : first);
+  set_file_name(first.c_str());
+  line_count = lines.load_file(first.c_str());
 
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
     if (key == kLeaveViewer) break;
+    if (key != kAppendFile && key != kChooseFile) continue;
+    const char* picked = pick();
+    if (picked == nullptr) continue;
+    const std::string chosen = picked;
+    if (key == kAppendFile) {
+      // The status line keeps the first file's name.
+      line_count = static_cast<int16_t>(line_count + lines.append_file(chosen.c_str()));
+    } else {
+      line_count = reload_file(chosen.c_str());
+      set_file_name(chosen.c_str());
+    }
   }
   shutdown();
   return 0;

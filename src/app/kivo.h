@@ -56,19 +56,25 @@ class Kivo {
   ViewState view;
   StatusLine status;
   Page page;
+  Dialogs dialogs;
+  FileChooser chooser;
   LineStore lines;
   ConfigLocation config;
+  NameList name_list;
   Viewer viewer;
 
   char file_name[kNameBufferBytes] = {};
-  std::vector<std::string> names;  // name_list's strings
-  std::vector<char*> name_list;    // ended by a null pointer
-  int16_t name_count = 0;
-  int16_t pick_position = 0;
+  std::vector<std::string> names;  // the strings name_list points at
+  std::vector<char*> name_pointers;
   int16_t line_count = 0;
 
  private:
   void shutdown();
+  // The file cycle's pick list over the command line's names.
+  const char* pick();
+  void set_file_name(const char* name);
+  // Releases the text and loads the file in its place.
+  int16_t reload_file(const char* name);
 };
 
 }  // namespace kivo

@@ -30,14 +30,18 @@ void move_down(ViewState& v, int16_t line_count, MarkerMode m) {
   }
 }
 
-void page_up(ViewState& v) { v.top_line = static_cast<int16_t>(std::max(v.top_line - kPageStep, 0)); }
-
-void page_down(ViewState& v, int16_t line_count) {
-  v.top_line = corrected_top_line(static_cast<int16_t>(v.top_line + kPageStep), line_count,
-                                  v.marker_row);
+void page_up(ViewState& v) {
+  v.top_line = static_cast<int16_t>(std::max(v.top_line - kPageStep, 0));
 }
 
-void go_home(ViewState& v) { v.top_line = 0; }
+void page_down(ViewState& v, int16_t line_count) {
+  v.top_line =
+      corrected_top_line(static_cast<int16_t>(v.top_line + kPageStep), line_count, v.marker_row);
+}
+
+void go_home(ViewState& v) {
+  v.top_line = 0;
+}
 
 void go_end(ViewState& v, int16_t line_count) {
   v.top_line = static_cast<int16_t>(std::max(line_count - v.marker_row - 1, 0));

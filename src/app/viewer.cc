@@ -1,11 +1,11 @@
 #include "app/viewer.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/view_commands.h"
 #include "config/config_file.h"
 #include "host/keys.h"
-#include "ui/dialogs.h"
 
 namespace kivo {
 
@@ -27,8 +27,29 @@ void Viewer::redraw(int16_t line_count) {
 
 void Viewer::view_dos_screen() {
   scr_.scr_pop();
-  wait_key(scr_, nullptr);
+  dialogs_.wait_key(nullptr);
   scr_.scr_push();
+}
+
+int16_t Viewer::confirm_exit() {
+  return dialogs_.dlg_ask(10, texts::kExitQuestion, texts::kYesNo) == 'y' ? 0 : 1;
+}
+
+void Viewer::show_version() {
+  scr_.text_attr = settings_.dialog_attr();
+  dialogs_.dlg_frame(0);
+  scr_.scr_goto(1, 5);
+  scr_.hprintf("%s", texts::kVersionTitle);
+  dialogs_.dlg_title(kTitleContinue, 2);
+  dialogs_.wait_key(nullptr);
+}
+
+void Viewer::merge(int16_t& line_count) {
+  const char* name = chooser_.pick_file(names_.names, names_.count, names_.pick_position);
+  if (name == nullptr) return;
+  // The chooser's storage is reused by the next pick list.
+  const std::string chosen = name;
+  line_count = lines_.merge_file(chosen.c_str(), view_.current_line(), line_count);
 }
 
 uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
@@ -49,15 +70,41 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
       extended_key(line_count);
     } else {
       switch (key) {
-        case kTabChar: scr_.show_controls ^= 1; break;
-        case kEnterChar: view_.column_offset = 0; break;
-        case '!': view_dos_screen(); break;
+        case kTabChar:
+          scr_.show_controls ^= 1;
+          break;
+        case kEnterChar:
+          view_.column_offset = 0;
+          break;
+        case '!':
+          view_dos_screen();
+          break;
         case '#':
           settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
           view_.jump_width = settings_.line_numbers() != 0 ? kJumpWidthNumbered : kJumpWidth;
           break;
-        case '8': scr_.show_eight_bit ^= 1; break;
-        default: break;
+        case '8':
+          scr_.show_eight_bit ^= 1;
+          break;
+        case kEscChar:
+          keep_viewing_ = confirm_exit();
+          break;
+        case '?':
+        case 'h':
+          dialogs_.show_help();
+          break;
+        case 'a':
+          return kAppendFile;
+        case 'c':
+          return kChooseFile;
+        case 'm':
+          merge(line_count);
+          break;
+        case 'v':
+          show_version();
+          break;
+        default:
+          break;
       }
       if (!keeps_page(false, key)) page_.invalidate();
     }
@@ -89,22 +136,47 @@ void Viewer::extended_key(int16_t& line_count) {
     case ext::kF8:
       if (current_is_file_line(line_count)) view_.mark_stop = view_.current_line();
       break;
-    case ext::kHome: go_home(view_); break;
-    case ext::kUp: move_up(view_, marker_mode()); break;
-    case ext::kPgUp: page_up(view_); break;
-    case ext::kLeft: move_left(view_); break;
-    case ext::kRight: move_right(view_); break;
-    case ext::kEnd: go_end(view_, line_count); break;
-    case ext::kDown: move_down(view_, line_count, marker_mode()); break;
-    case ext::kPgDn: page_down(view_, line_count); break;
+    case ext::kHome:
+      go_home(view_);
+      break;
+    case ext::kUp:
+      move_up(view_, marker_mode());
+      break;
+    case ext::kPgUp:
+      page_up(view_);
+      break;
+    case ext::kLeft:
+      move_left(view_);
+      break;
+    case ext::kRight:
+      move_right(view_);
+      break;
+    case ext::kEnd:
+      go_end(view_, line_count);
+      break;
+    case ext::kDown:
+      move_down(view_, line_count, marker_mode());
+      break;
+    case ext::kPgDn:
+      page_down(view_, line_count);
+      break;
     case ext::kAltF5:
       settings_.toggle_marker_anchor();
       break;
-    case ext::kCtrlLeft: jump_left(view_); break;
-    case ext::kCtrlRight: jump_right(view_); break;
-    case ext::kCtrlEnd: go_to_mark(view_, view_.mark_stop, settings_.marker_anchor()); break;
-    case ext::kCtrlHome: go_to_mark(view_, view_.mark_start, settings_.marker_anchor()); break;
-    default: break;
+    case ext::kCtrlLeft:
+      jump_left(view_);
+      break;
+    case ext::kCtrlRight:
+      jump_right(view_);
+      break;
+    case ext::kCtrlEnd:
+      go_to_mark(view_, view_.mark_stop, settings_.marker_anchor());
+      break;
+    case ext::kCtrlHome:
+      go_to_mark(view_, view_.mark_start, settings_.marker_anchor());
+      break;
+    default:
+      break;
   }
   if (!keeps_page(true, code)) page_.invalidate();
 }

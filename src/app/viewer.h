@@ -13,6 +13,8 @@
 #include "host/machine.h"
 #include "screen/screen.h"
 #include "text/line_store.h"
+#include "ui/dialogs.h"
+#include "ui/file_chooser.h"
 #include "view/page.h"
 #include "view/status_line.h"
 #include "view/view_state.h"
@@ -20,6 +22,16 @@
 namespace kivo {
 
 inline constexpr uint16_t kLeaveViewer = 0xFFFF;
+inline constexpr uint16_t kAppendFile = 'a';
+inline constexpr uint16_t kChooseFile = 'c';
+
+// The names of the command line after expansion, as every pick list of the
+// run offers them, and where that list opens; owned by start-up.
+struct NameList {
+  char* const* names = nullptr;  // ended by a null pointer
+  int16_t count = 0;
+  int16_t pick_position = 0;
+};
 
 // Where the configuration file is; owned by start-up.
 struct ConfigLocation {
@@ -33,7 +45,8 @@ struct ConfigLocation {
 class Viewer {
  public:
   Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
-         Page& page, LineStore& lines, const ConfigLocation& config)
+         Page& page, LineStore& lines, Dialogs& dialogs, FileChooser& chooser, NameList& names,
+         const ConfigLocation& config)
       : pc_(pc),
         scr_(scr),
         settings_(settings),
@@ -41,15 +54,24 @@ class Viewer {
         status_(status),
         page_(page),
         lines_(lines),
+        dialogs_(dialogs),
+        chooser_(chooser),
+        names_(names),
         config_(config) {}
 
-  // Views the text from its top; returns kLeaveViewer when the user left.
+  // Views the text from its top. Returns kAppendFile or kChooseFile when the
+  // user asked for another file, kLeaveViewer when the user left.
   uint16_t view_file(const char* name, int16_t& line_count);
+
+  // 0 when the user confirms leaving, 1 otherwise.
+  int16_t confirm_exit();
 
  private:
   void extended_key(int16_t& line_count);
   void redraw(int16_t line_count);
   void view_dos_screen();
+  void show_version();
+  void merge(int16_t& line_count);
   MarkerMode marker_mode() const;
   bool current_is_file_line(int16_t line_count) const;
 
@@ -60,6 +82,9 @@ class Viewer {
   StatusLine& status_;
   Page& page_;
   LineStore& lines_;
+  Dialogs& dialogs_;
+  FileChooser& chooser_;
+  NameList& names_;
   const ConfigLocation& config_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;

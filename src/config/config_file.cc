@@ -13,8 +13,8 @@ constexpr size_t kSignatureCompared = 6;
 constexpr uint16_t kDefaultMarkerWord = kMarkerArrow | 3 << kMarkerRowShift;  // arrow, row 3
 
 void take_marker(const Settings& settings, MarkerState marker) {
-  marker.marker_row = static_cast<int16_t>((settings.marker_word() >> kMarkerRowShift) &
-                                           kMarkerRowMask);
+  marker.marker_row =
+      static_cast<int16_t>((settings.marker_word() >> kMarkerRowShift) & kMarkerRowMask);
   marker.applied_marker_style = static_cast<int16_t>(settings.marker_style());
 }
 
@@ -46,8 +46,8 @@ int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState
 int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row) {
   DosFile f(pc);
   if (f.open(path, "wb") != 0) return 1;
-  settings.set_marker_word(static_cast<uint16_t>((settings.marker_word() & 0xFF07) |
-                                                 ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
+  settings.set_marker_word(static_cast<uint16_t>(
+      (settings.marker_word() & 0xFF07) | ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
   const size_t items = f.write(settings.bytes.data(), kSettingsBytes, 1);
   const int closed = f.close();
   return items == 1 && closed == 0 ? 0 : 2;

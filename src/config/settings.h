@@ -77,8 +77,8 @@ class Settings {
   }
   int marker_style() const { return marker_word() & kMarkerStyleMask; }
   void set_marker_style(int style) {
-    set_marker_word(static_cast<uint16_t>((marker_word() & ~kMarkerStyleMask) |
-                                          (style & kMarkerStyleMask)));
+    set_marker_word(
+        static_cast<uint16_t>((marker_word() & ~kMarkerStyleMask) | (style & kMarkerStyleMask)));
   }
   bool marker_anchor() const { return (marker_word() & kMarkerAnchorBit) != 0; }
   void toggle_marker_anchor() {

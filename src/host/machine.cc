@@ -552,7 +552,9 @@ void* Machine::heap_alloc_raw(size_t bytes) {
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
-void Machine::heap_free(void* block) { std::free(block); }
+void Machine::heap_free(void* block) {
+  std::free(block);
+}
 
 // --- Start-up --------------------------------------------------------------
 

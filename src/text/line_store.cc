@@ -14,8 +14,9 @@ constexpr int kOpenFailedStatus = 1;
 
 }  // namespace
 
-LineStore::LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page)
-    : pc_(pc), scr_(scr), view_(view), status_(status), page_(page) {
+LineStore::LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page,
+                     Dialogs& dialogs)
+    : pc_(pc), scr_(scr), view_(view), status_(status), page_(page), dialogs_(dialogs) {
   std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
   lines[0] = end_line_;
 }
@@ -35,7 +36,7 @@ std::span<char* const> LineStore::from(int index) const {
 void LineStore::open_failed(int error, bool usage) {
   scr_.text_attr = kNormalAttr;
   scr_.scr_term();
-  report_error(pc_, "File Error, Source File", error);
+  report_error(pc_, texts::kFileErrorSource, error);
   if (usage) {
     for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);
   }
@@ -47,6 +48,11 @@ int LineStore::open(DosFile& file, const char* name, bool usage) {
   if (std::strlen(name) >= kNameBufferBytes) open_failed(ENAMETOOLONG, usage);
   if (int err = file.open(name, "r"); err != 0) open_failed(err, usage);
   return 0;
+}
+
+void LineStore::tell(const char* message) {
+  dialogs_.dlg_message(1, 10, message);
+  page_.invalidate();
 }
 
 int LineStore::read_line(DosFile& file) {
@@ -72,9 +78,14 @@ int16_t LineStore::load_file(const char* name) {
   int16_t n = 0;
   for (;;) {
     const int len = read_line(file);
-    if (len < 0 || n == kMaxFileLines) break;
+    if (len < 0) break;
+    if (n == kMaxFileLines) {
+      tell(texts::kLineLimit);
+      break;
+    }
     auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
     if (block == nullptr) {
+      tell(texts::kOutOfMemory);
       if (n > 0) pc_.heap_free(lines[--n]);
       lines[n] = nullptr;
       break;
@@ -102,9 +113,14 @@ int16_t LineStore::append_file(const char* name) {
   int16_t added = 0;
   for (;;) {
     const int len = read_line(file);
-    if (len < 0 || e == kMaxFileLines) break;
+    if (len < 0) break;
+    if (e == kMaxFileLines) {
+      tell(texts::kLineLimit);
+      break;
+    }
     auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
     if (block == nullptr) {
+      tell(texts::kOutOfMemory);
       if (e > 0) {
         pc_.heap_free(lines[--e]);
         --added;

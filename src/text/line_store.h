@@ -16,6 +16,7 @@
 
 #include "host/machine.h"
 #include "screen/screen.h"
+#include "ui/dialogs.h"
 #include "view/page.h"
 #include "view/status_line.h"
 #include "view/view_state.h"
@@ -43,15 +44,16 @@ inline constexpr const char* kUsageBlock[] = {
 
 class LineStore {
  public:
-  LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page);
+  LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page,
+            Dialogs& dialogs);
   ~LineStore();
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
   // Replaces the text with the file's lines and returns their number; the
   // first page is drawn as soon as 25 lines are in memory. Resets the block
-  // marks. A full table or no memory ends the load early, keeping what was
-  // read.
+  // marks. A full table or no memory ends the load early with a message,
+  // keeping what was read (with no memory, all but the last line).
   int16_t load_file(const char* name);
   // Adds the file's lines after the last line; returns how many (-1 when
   // memory ran out before the first, which gives up the last line held).
@@ -82,12 +84,15 @@ class LineStore {
   int read_line(class DosFile& file);
   [[noreturn]] void open_failed(int error, bool usage);
   int open(class DosFile& file, const char* name, bool usage);
+  // The partial-load message; it waits for a key.
+  void tell(const char* message);
 
   Machine& pc_;
   Screen& scr_;
   ViewState& view_;
   StatusLine& status_;
   Page& page_;
+  Dialogs& dialogs_;
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
 };

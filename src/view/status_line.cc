@@ -24,10 +24,17 @@ void StatusLine::draw_status(const char* name, int16_t count) {
   }
 
   switch (settings_.status_position()) {
-    case 0: view_.page_first_row = 0, view_.page_last_row = 24; break;
-    case 1: view_.page_first_row = 1, view_.page_last_row = 24; break;
-    case 2: view_.page_first_row = 0, view_.page_last_row = 23; break;
-    default: break;
+    case 0:
+      view_.page_first_row = 0, view_.page_last_row = 24;
+      break;
+    case 1:
+      view_.page_first_row = 1, view_.page_last_row = 24;
+      break;
+    case 2:
+      view_.page_first_row = 0, view_.page_last_row = 23;
+      break;
+    default:
+      break;
   }
 
   const int style = settings_.marker_style();

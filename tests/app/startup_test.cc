@@ -93,13 +93,6 @@ TEST_F(StartupTest, DirectoriesAreRemovedFromTheNamesInRepeatedPasses) {
   EXPECT_NE(rows(0, 1).find("file.txt"), std::string::npos);
 }
 
-TEST_F(StartupTest, SeveralNamesLoadTheFirstUntilThereIsAPickList) {
-  m.write_file("a.txt", "first\n");
-  m.write_file("b.txt", "second\n");
-  start({"a.txt", "b.txt"});
-  EXPECT_EQ(rows(1, 1), " first\n");
-}
-
 // Where F2 writes shows where the configuration file is; the record written
 // shows the default delete-string name built from the configuration
 // directory.
@@ -185,7 +178,7 @@ TEST_F(ConfigSearchTest, AForeignOrShortFileMeansDefaults) {
     run.write_file("VELMARO/KIVO.CFG", bytes);
     run.write_file("t.txt", numbered(30));
     run.start(kivo_main, {"t.txt"});
-    EXPECT_EQ(run.char_at(4, 0), 0x10);  // default arrow on page row 3
+    EXPECT_EQ(run.char_at(4, 0), 0x10);                 // default arrow on page row 3
     EXPECT_EQ(run.row(0).substr(0, 10), "      4 < ");  // status line on top
   }
 }

@@ -162,13 +162,20 @@ TEST(ViewCommands, OnlyKeysThatDrawNothingElseKeepThePage) {
     bool keeps;
   };
   for (const Case& c : {
-           Case{true, ext::kDown, true}, Case{true, ext::kPgUp, true},
-           Case{true, ext::kCtrlHome, true}, Case{true, ext::kF7, true},
-           Case{false, 'x', true}, Case{false, kTabChar, true},
+           Case{true, ext::kDown, true},
+           Case{true, ext::kPgUp, true},
+           Case{true, ext::kCtrlHome, true},
+           Case{true, ext::kF7, true},
+           Case{false, 'x', true},
+           Case{false, kTabChar, true},
            Case{true, ext::kF6, false},  // the page moves
-           Case{true, ext::kF3, false}, Case{true, ext::kF1, false},
-           Case{true, ext::kDel, false}, Case{true, ext::kAltD, false},
-           Case{false, '!', false}, Case{false, kEscChar, false}, Case{false, 'f', false},
+           Case{true, ext::kF3, false},
+           Case{true, ext::kF1, false},
+           Case{true, ext::kDel, false},
+           Case{true, ext::kAltD, false},
+           Case{false, '!', false},
+           Case{false, kEscChar, false},
+           Case{false, 'f', false},
            Case{false, 'v', false},
        }) {
     EXPECT_EQ(keeps_page(c.extended, c.code), c.keeps) << c.extended << " " << int(c.code);

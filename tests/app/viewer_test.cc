@@ -27,7 +27,7 @@ TEST_F(ViewerTest, FirstPageShowsStatusLineMarkerAndColours) {
             " line 03\n"
             "►line 04\n"
             " line 05\n");
-  EXPECT_EQ(m.attr_at(0, 0), 0x70);   // status colour
+  EXPECT_EQ(m.attr_at(0, 0), 0x70);  // status colour
   EXPECT_EQ(m.attr_at(0, 79), 0x70);
   EXPECT_EQ(m.attr_at(1, 0), 0x70);   // the marker column
   EXPECT_EQ(m.attr_at(1, 1), 0x0F);   // line 1 is the block after a load

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,19 @@ struct Rig {
     scr.scr_init();
   }
 
+  // Runs f on the program's thread, as the program would, so that a message
+  // that waits for a key takes a key queued for it.
+  void as_program(const std::function<void()>& f) {
+    m.start([&](Machine&, std::vector<std::string>&) {
+      f();
+      return 0;
+    });
+    ASSERT_TRUE(m.ended());
+  }
+
+  // The message box's text row.
+  std::string message() const { return cells(m, 11, 5, 72); }
+
   // The file lines, checked to be followed by the end-of-file line and an
   // empty entry.
   Lines table() const {
@@ -68,7 +82,8 @@ struct Rig {
   ViewState view;
   StatusLine status{scr, settings, view};
   Page page{scr, settings, view};
-  LineStore store{m, scr, view, status, page};
+  Dialogs dialogs{scr, settings};
+  LineStore store{m, scr, view, status, page, dialogs};
 };
 
 class LineStoreTest : public ::testing::Test, protected Rig {};
@@ -129,12 +144,18 @@ TEST_F(LineStoreTest, LongestLineIsNeverLowered) {
 }
 
 TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
-  for (int n : {9998, 9999}) {
-    const Lines lines = load(numbered(n));
-    ASSERT_EQ(lines.size(), 9998u) << n;
-    EXPECT_EQ(lines.back(), "line 9998\n") << n;
-    store.free_lines();
-  }
+  m.keys("Space");  // for the one message
+  as_program([&] {
+    for (int n : {9998, 9999}) {
+      const Lines lines = load(numbered(n));
+      ASSERT_EQ(lines.size(), 9998u) << n;
+      EXPECT_EQ(lines.back(), "line 9998\n") << n;
+      EXPECT_EQ(m.keys_queued(), n == 9998 ? 1u : 0u) << n;
+      store.free_lines();
+    }
+  });
+  EXPECT_EQ(message(), "Line limit reached, partial file loaded.  Touch space bar to continue...");
+  EXPECT_EQ(m.attr_at(11, 5), 0x70);  // the dialog colour
 }
 
 TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
@@ -142,11 +163,16 @@ TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
     int allocations;
     Lines lines;
   };
-  for (const Case& c : {Case{0, {}}, Case{1, {}}, Case{3, {"l1\n", "l2\n"}}}) {
-    m.fail_allocations_after(c.allocations);
-    EXPECT_EQ(load(numbered(5, "l")), c.lines) << c.allocations;
-    store.free_lines();
-  }
+  m.keys("Space Space Space");  // a message each
+  as_program([&] {
+    for (const Case& c : {Case{0, {}}, Case{1, {}}, Case{3, {"l1\n", "l2\n"}}}) {
+      m.fail_allocations_after(c.allocations);
+      EXPECT_EQ(load(numbered(5, "l")), c.lines) << c.allocations;
+      store.free_lines();
+    }
+  });
+  EXPECT_EQ(m.keys_queued(), 0u);
+  EXPECT_EQ(message(), "Out of memory, partial file loaded.  Touch space bar to continue...     ");
 }
 
 TEST(LineStoreFirstPage, IsDrawnOnceTheTwentyFifthLineIsIn) {
@@ -190,14 +216,19 @@ TEST_F(LineStoreTest, AppendedLinesAreMadeLinesAsLoadedOnesAre) {
 }
 
 TEST_F(LineStoreTest, AppendStopsAtAFullTable) {
-  load(numbered(9996));
-  m.write_file("more.txt", "x\ny\nz\n");
-  EXPECT_EQ(store.append_file("more.txt"), 2);
-  const Lines lines = table();
-  ASSERT_EQ(lines.size(), 9998u);
-  EXPECT_EQ(lines[9997], "y\n");
-  EXPECT_EQ(store.append_file("more.txt"), 0);
-  EXPECT_EQ(table().size(), 9998u);
+  m.keys("Space Space");  // a message for each append
+  as_program([&] {
+    load(numbered(9996));
+    m.write_file("more.txt", "x\ny\nz\n");
+    EXPECT_EQ(store.append_file("more.txt"), 2);
+    const Lines lines = table();
+    ASSERT_EQ(lines.size(), 9998u);
+    EXPECT_EQ(lines[9997], "y\n");
+    EXPECT_EQ(store.append_file("more.txt"), 0);
+    EXPECT_EQ(table().size(), 9998u);
+  });
+  EXPECT_EQ(m.keys_queued(), 0u);
+  EXPECT_EQ(message(), "Line limit reached, partial file loaded.  Touch space bar to continue...");
 }
 
 TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
@@ -205,16 +236,21 @@ TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
     int allocations, added;
     Lines lines;
   };
-  for (const Case& c : {Case{0, -1, {"a\n", "b\n"}}, Case{1, 0, {"a\n", "b\n", "c\n"}},
-                        Case{2, 1, {"a\n", "b\n", "c\n", "d\n"}}}) {
-    load("a\nb\nc\n");
-    m.write_file("more.txt", "d\ne\nf\n");
-    m.fail_allocations_after(c.allocations);
-    EXPECT_EQ(store.append_file("more.txt"), c.added) << c.allocations;
-    EXPECT_EQ(table(), c.lines) << c.allocations;
-    m.fail_allocations_after(1 << 30);
-    store.free_lines();
-  }
+  m.keys("Space Space Space");  // a message each
+  as_program([&] {
+    for (const Case& c : {Case{0, -1, {"a\n", "b\n"}}, Case{1, 0, {"a\n", "b\n", "c\n"}},
+                          Case{2, 1, {"a\n", "b\n", "c\n", "d\n"}}}) {
+      load("a\nb\nc\n");
+      m.write_file("more.txt", "d\ne\nf\n");
+      m.fail_allocations_after(c.allocations);
+      EXPECT_EQ(store.append_file("more.txt"), c.added) << c.allocations;
+      EXPECT_EQ(table(), c.lines) << c.allocations;
+      m.fail_allocations_after(1 << 30);
+      store.free_lines();
+    }
+  });
+  EXPECT_EQ(m.keys_queued(), 0u);
+  EXPECT_EQ(message(), "Out of memory, partial file loaded.  Touch space bar to continue...     ");
 }
 
 TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {

@@ -1,0 +1,204 @@
+#include "ui/file_chooser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "host/keys.h"
+#include "ui/line_editor.h"
+
+namespace kivo {
+namespace {
+
+constexpr int16_t kNameRow = kPickRow + 1;
+constexpr size_t kNameColumns = 72;  // columns 5..76, inside the frame
+
+uint16_t get16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+uint8_t copy_found_entry(const DiskTransferArea& dta, FoundEntry& entry) {
+  const uint8_t* d = dta.bytes.data();
+  const char* name = reinterpret_cast<const char*>(d + kDtaNameOffset);
+  const size_t n = strnlen(name, kDtaNameBytes - 1);
+  std::memcpy(entry.name, name, n);
+  entry.name[n] = '\0';
+  entry.time = get16(d + kDtaTimeOffset);
+  entry.date = get16(d + kDtaDateOffset);
+  entry.size = static_cast<uint32_t>(get16(d + kDtaSizeOffset)) |
+               static_cast<uint32_t>(get16(d + kDtaSizeOffset + 2)) << 16;
+  entry.attribute = d[kDtaAttrOffset];
+  return entry.attribute;
+}
+
+int16_t build_name_table(char** table, int16_t count, char* buffer) {
+  int16_t filled = 0;
+  for (char* p = buffer; filled < count && *p != '\0'; p += std::strlen(p) + 1) {
+    table[filled++] = p;
+  }
+  return filled;
+}
+
+void sort_names(char** table, int16_t count) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int16_t j = 0; j + 1 < count; ++j) {
+      if (std::strcmp(table[j], table[j + 1]) > 0) {
+        char* t = table[j];
+        table[j] = table[j + 1];
+        table[j + 1] = t;
+        swapped = true;
+      }
+    }
+  }
+}
+
+int16_t FileChooser::find_files(const char* pattern, char* buffer, size_t size,
+                                uint16_t attributes) {
+  Machine& pc = scr_.pc();
+  DiskTransferArea* saved = get_transfer_area(pc);
+  DiskTransferArea dta;
+  set_transfer_area(pc, &dta);
+  int16_t count = 0;
+  char* at = buffer;
+  char* const end = buffer + size;
+  FoundEntry entry;
+  for (int err = find_first_match(pc, pattern, attributes); err == 0; err = find_next_match(pc)) {
+    if ((copy_found_entry(dta, entry) & attributes) != attributes) continue;
+    const size_t n = std::strlen(entry.name);
+    // The name, its NUL and the list's final NUL must fit.
+    if (static_cast<size_t>(end - at) < n + 2) break;
+    std::memcpy(at, entry.name, n + 1);
+    at += n + 1;
+    ++count;
+  }
+  *at = '\0';
+  set_transfer_area(pc, saved);
+  return count;
+}
+
+char* FileChooser::expand_pattern(const char* pattern) {
+  std::memset(path_buffer, 0, sizeof path_buffer);
+  if (std::strlen(pattern) >= sizeof path_buffer) return nullptr;
+  std::strcpy(path_buffer, pattern);
+  // The directory part keeps its separator, or a drive prefix without one.
+  const char* sep = std::strrchr(path_buffer, '\\');
+  const char* slash = std::strrchr(path_buffer, '/');
+  if (slash != nullptr && (sep == nullptr || slash > sep)) sep = slash;
+  size_t dir_length = 0;
+  if (sep != nullptr) {
+    dir_length = static_cast<size_t>(sep - path_buffer) + 1;
+  } else if (path_buffer[0] != '\0' && path_buffer[1] == ':') {
+    dir_length = 2;
+  }
+  path_buffer[dir_length] = '\0';
+  const std::string directory(path_buffer, dir_length);
+
+  const int16_t count = find_files(pattern, match_buffer, sizeof match_buffer, 0);
+  if (count == 0) return nullptr;
+  const int16_t entries = build_name_table(
+      match_table, count < kMatchTableEntries ? count : kMatchTableEntries, match_buffer);
+  if (entries == 0) return nullptr;
+
+  std::string chosen;
+  if (entries == 1) {
+    chosen = match_table[0];
+  } else {
+    sort_names(match_table, entries);
+    // This list keeps its own copy of the names: a name typed into it is
+    // expanded in turn, and that reuses the match buffer.
+    std::vector<std::string> names(match_table, match_table + entries);
+    std::vector<char*> list;
+    for (std::string& n : names) list.push_back(n.data());
+    int16_t index = 0;
+    const char* picked = pick_file(list.data(), entries, index);
+    if (picked == nullptr) return nullptr;
+    if (picked == path_buffer) return path_buffer;
+    chosen = picked;
+    // A nested expansion that gave nothing may have changed the buffer.
+    std::memcpy(path_buffer, directory.c_str(), dir_length + 1);
+  }
+  if (dir_length + chosen.size() >= sizeof path_buffer) return nullptr;
+  std::memcpy(path_buffer + dir_length, chosen.c_str(), chosen.size() + 1);
+  return path_buffer;
+}
+
+void FileChooser::draw_box() {
+  scr_.text_attr = settings_.dialog_attr();
+  dialogs_.dlg_frame(kPickRow);
+  dialogs_.dlg_title(kTitlePickList, static_cast<int16_t>(kPickRow + 2));
+}
+
+void FileChooser::show_name(char* const* names, int16_t count, int16_t n) {
+  // Clearing the row is writing the frame's middle row again.
+  char middle[77];
+  middle[0] = '\xBA';
+  std::memset(middle + 1, ' ', 74);
+  middle[75] = '\xBA';
+  middle[76] = '\0';
+  scr_.scr_goto(kNameRow, kFrameColumn);
+  scr_.scr_puts(middle);
+  scr_.scr_goto(kNameRow, kTextColumn);
+  if (count == 0) return;
+  char shown[kNameColumns + 1];
+  std::snprintf(shown, sizeof shown, "%s", names[n]);
+  scr_.scr_puts(shown);
+}
+
+bool FileChooser::may_read_and_write(const char* path) {
+  uint8_t attr = 0;
+  return get_file_attributes(scr_.pc(), path, attr) == 0 && (attr & kAttrReadOnly) == 0;
+}
+
+const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& index) {
+  Machine& pc = scr_.pc();
+  int16_t n = count > 0 && index >= 0 && index < count ? index : 0;
+  std::memset(typed_name, 0, sizeof typed_name);
+  draw_box();
+  scr_.scr_goto(kNameRow, kTextColumn);
+  if (count > 0) show_name(names, count, n);
+  for (;;) {
+    const uint8_t key = pc.dos_read_key();
+    if (key == kEscChar) return nullptr;
+    if (key == kEnterChar) {
+      if (count == 0) continue;
+      index = n;
+      return names[n];
+    }
+    if (key == 0) {
+      const uint8_t code = pc.dos_read_key();
+      if (count > 0 && code == ext::kUp) n = n == 0 ? static_cast<int16_t>(count - 1) : n - 1;
+      if (count > 0 && code == ext::kDown) n = n == count - 1 ? 0 : static_cast<int16_t>(n + 1);
+      show_name(names, count, n);
+      continue;
+    }
+    // Any other key starts a typed name, or reopens the one typed before.
+    if (typed_name[0] == '\0') std::snprintf(typed_name, sizeof typed_name, "%c", key);
+    scr_.scr_goto(kNameRow, kTextColumn);
+    scr_.bios_set_cursor(kNameRow, kTextColumn);
+    if (edit_line(scr_, typed_name, kTypedNameLimit, kTypedNameLimit, 1) == kEditEsc) {
+      show_name(names, count, n);
+      continue;
+    }
+    char* path = expand_pattern(typed_name);
+    if (path == nullptr) {
+      // Nothing matched: the screen is cleared and the list shown again.
+      scr_.text_attr = settings_.normal_attr();
+      scr_.bios_scroll_up(0, 0, 24, 79, 0);
+      scr_.scr_goto(0, 0);
+      draw_box();
+      show_name(names, count, n);
+      continue;
+    }
+    if (may_read_and_write(path)) return path;
+    dialogs_.dlg_message(1, kPickRow, texts::kInvalidFileName);
+    show_name(names, count, n);
+  }
+}
+
+}  // namespace kivo
