@@ -46,6 +46,13 @@ class RunTest : public ::testing::Test {
     return out;
   }
 
+  // n character bytes of row r from column c, as stored.
+  std::string cells(int r, int c, int n) const {
+    std::string out;
+    for (int i = c; i < c + n; ++i) out += static_cast<char>(m.char_at(r, i));
+    return out;
+  }
+
   // The screen row that shows the arrow marker, or -1.
   int arrow_row() const {
     for (int r = 0; r < kScreenRows; ++r) {

@@ -77,6 +77,61 @@ class ViewerTest(unittest.TestCase):
                                       " exported.", ""])
         self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
 
+    def test_exit_question_and_help_page(self):
+        self.run_kivo("t.txt")
+        self.tmux.wait_text(4, "►line 04")
+        self.tmux.keys("Escape")
+        self.tmux.wait_for(lambda s: "Exit kivo, are you sure?  Y/N" in s[11], "the question")
+        self.tmux.keys("n")
+        lines = self.tmux.wait_for(lambda s: "Exit kivo" not in s[11], "the page again")
+        self.assertEqual(lines[11].rstrip(), " line 11")
+        self.tmux.keys("h")
+        self.tmux.wait_for(lambda s: s[0].startswith("     Up Arrow - Move Marker/File Up"),
+                           "the help page")
+        self.tmux.keys("Space")
+        self.tmux.wait_text(4, "►line 04")
+        self.tmux.keys("Escape")
+        self.tmux.wait_for(lambda s: "Exit kivo" in s[11], "the question")
+        self.tmux.keys("y")
+        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
+                                   "the exit status")
+        self.assertIn("status=0", lines)
+
+    def test_pick_list_typed_pattern_and_editor_cursor(self):
+        for name, text in (("u.txt", "first file\n"), ("v.txt", "second file\n"),
+                           ("note-1.txt", "note one\n"), ("note-2.txt", "note two\n")):
+            with open(os.path.join(self.workdir, name), "w") as f:
+                f.write(text)
+        log = os.path.join(self.workdir, "out.log")
+        self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + log)
+        self.run_kivo("u.txt v.txt")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  u.txt"), "the pick list")
+        self.tmux.keys("Down")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  v.txt"), "the second name")
+        self.tmux.keys("Enter")
+        self.tmux.wait_text(1, " second file")
+
+        self.tmux.keys("c")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  v.txt"), "the list on v.txt")
+        self.tmux.keys("n")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  n "), "the editor")
+        self.assertEqual(self.tmux.fmt("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 6 11")
+        self.tmux.keys("IC")  # insert mode: the underline
+        self.tmux.literal("ote-*")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  note-*"), "the typed pattern")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  note-1.txt"), "the matches")
+        self.tmux.keys("Down")
+        self.tmux.wait_for(lambda s: s[11].startswith("  ║  note-2.txt"), "the second match")
+        self.tmux.keys("Enter")
+        self.tmux.wait_text(1, " note two")
+        self.tmux.keys("M-x")
+        self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s), "the exit status")
+        with open(log, "rb") as f:
+            out = f.read()
+        block, underline = out.find(b"\x1b[1 q"), out.find(b"\x1b[3 q")
+        self.assertTrue(0 <= block < underline, (block, underline))
+
     def test_a_missing_file_is_reported_on_the_shell_screen(self):
         self.run_kivo("missing.txt")
         lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
