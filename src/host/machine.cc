@@ -337,7 +337,9 @@ int Machine::search(std::string_view pattern, uint16_t attributes, std::vector<F
   out.clear();
   const size_t dir_len = directory_part_length(pattern);
   const std::string_view name_part = pattern.substr(dir_len);
-  const std::string dir = dir_len == 0 ? cwd_ : host_path(pattern.substr(0, dir_len));
+  // A directory part that names no directory ("A:") is the current one.
+  std::string dir = dir_len == 0 ? "" : host_path(pattern.substr(0, dir_len));
+  if (dir.empty()) dir = cwd_;
   std::vector<std::string> names;
   int err = guarded(Op::kOther, dir, false, [&] { return files_.list(dir, names); });
   if (err != 0) return kDosPathNotFound;

@@ -60,6 +60,7 @@ void sort_names(char** table, int16_t count) {
 
 int16_t FileChooser::find_files(const char* pattern, char* buffer, size_t size,
                                 uint16_t attributes) {
+  if (size == 0) return 0;
   Machine& pc = scr_.pc();
   DiskTransferArea* saved = get_transfer_area(pc);
   DiskTransferArea dta;

@@ -346,6 +346,8 @@ TEST_F(SearchTest, ReadOnlyFilesCannotBeOpenedForWritingOrCreatedOver) {
 
 TEST_F(SearchTest, WildcardArgumentsExpandSortedWithTheirPrefix) {
   m.write_file("sub/zeta.txt", "z");
+  // A drive prefix without a directory searches the current directory.
+  EXPECT_EQ(m.expand_arguments({"c:ab*"}), (std::vector<std::string>{"c:AB.TXT"}));
   EXPECT_EQ(m.expand_arguments({"sub/*.TXT", "b.txt", "*.none", "s*"}),
             (std::vector<std::string>{"sub/inner.txt", "sub/zeta.txt", "b.txt", "*.none", "SUB.TXT",
                                       "sub"}));
