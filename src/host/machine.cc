@@ -439,20 +439,16 @@ Machine::Handle* Machine::handle(int h) {
   return e.used ? &e : nullptr;
 }
 
-DosResult Machine::dos_open(const char* name, DosAccess access) {
+DosResult Machine::open_handle(const char* name, HostOpen how) {
   on_file_call();
   const std::string path = host_path(name);
   if (path.empty()) return {0, ENOENT};
   int slot = kFirstFileHandle;
   while (slot < static_cast<int>(handles_.size()) && handles_[slot].used) ++slot;
   if (slot == static_cast<int>(handles_.size())) return {0, EMFILE};
+  // DOS refuses to write a read-only file, whoever the user is.
   HostStat st;
-  if (access != DosAccess::kRead && files_.stat(path, st) == 0 && !st.writable) {
-    return {0, EACCES};
-  }
-  const HostOpen how = access == DosAccess::kRead    ? HostOpen::kRead
-                       : access == DosAccess::kWrite ? HostOpen::kWrite
-                                                     : HostOpen::kReadWrite;
+  if (how != HostOpen::kRead && files_.stat(path, st) == 0 && !st.writable) return {0, EACCES};
   int fd = -1;
   if (int err = guarded(Op::kOther, path, false, [&] { return files_.open(path, how, fd); })) {
     return {0, err};
@@ -469,23 +465,14 @@ DosResult Machine::dos_open(const char* name, DosAccess access) {
   return {slot, 0};
 }
 
+DosResult Machine::dos_open(const char* name, DosAccess access) {
+  return open_handle(name, access == DosAccess::kRead    ? HostOpen::kRead
+                           : access == DosAccess::kWrite ? HostOpen::kWrite
+                                                         : HostOpen::kReadWrite);
+}
+
 DosResult Machine::dos_create(const char* name) {
-  on_file_call();
-  const std::string path = host_path(name);
-  if (path.empty()) return {0, ENOENT};
-  int slot = kFirstFileHandle;
-  while (slot < static_cast<int>(handles_.size()) && handles_[slot].used) ++slot;
-  if (slot == static_cast<int>(handles_.size())) return {0, EMFILE};
-  HostStat st;
-  if (files_.stat(path, st) == 0 && !st.writable) return {0, EACCES};
-  int fd = -1;
-  if (int err = guarded(Op::kOther, path, false,
-                        [&] { return files_.open(path, HostOpen::kCreate, fd); })) {
-    return {0, err};
-  }
-  bool device = files_.fstat(fd, st) == 0 && st.kind == FileKind::kCharDevice;
-  handles_[slot] = Handle{true, fd, path, device};
-  return {slot, 0};
+  return open_handle(name, HostOpen::kCreate);
 }
 
 DosResult Machine::dos_read(int h, void* buf, uint16_t count) {

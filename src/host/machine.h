@@ -289,6 +289,7 @@ class Machine {
 
   uint8_t* page_for_mode();
   Handle* handle(int h);
+  DosResult open_handle(const char* name, HostOpen how);
   // Runs a host call under the critical-error rules: a device fault goes to
   // the handler, and its answer decides (retry, fail, ignore, end). Returns
   // the call's final errno; *ignored is set when the answer was "ignore".

@@ -70,28 +70,33 @@ int LineStore::read_line(DosFile& file) {
   return static_cast<int>(len);
 }
 
+bool LineStore::store(int length, int& at) {
+  if (at == kMaxFileLines) {
+    tell(texts::kLineLimit);
+    return false;
+  }
+  auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(length) + 1));
+  if (block == nullptr) {
+    tell(texts::kOutOfMemory);
+    // The line before is given up too, leaving some memory free.
+    if (at > 0) {
+      pc_.heap_free(lines[--at]);
+      lines[at] = nullptr;
+    }
+    return false;
+  }
+  std::memcpy(block, read_buffer_, static_cast<size_t>(length) + 1);
+  lines[at++] = block;
+  return true;
+}
+
 int16_t LineStore::load_file(const char* name) {
   view_.mark_start = view_.mark_stop = 0;
   std::fill(std::begin(lines), std::end(lines), nullptr);
   DosFile file(pc_);
   open(file, name, true);
-  int16_t n = 0;
-  for (;;) {
-    const int len = read_line(file);
-    if (len < 0) break;
-    if (n == kMaxFileLines) {
-      tell(texts::kLineLimit);
-      break;
-    }
-    auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
-    if (block == nullptr) {
-      tell(texts::kOutOfMemory);
-      if (n > 0) pc_.heap_free(lines[--n]);
-      lines[n] = nullptr;
-      break;
-    }
-    std::memcpy(block, read_buffer_, static_cast<size_t>(len) + 1);
-    lines[n++] = block;
+  int n = 0;
+  for (int length; (length = read_line(file)) >= 0 && store(length, n);) {
     if (n == kFirstPageLines) {
       status_.draw_status(name, -1);
       page_.invalidate();
@@ -101,40 +106,22 @@ int16_t LineStore::load_file(const char* name) {
   lines[n] = end_line_;
   lines[n + 1] = nullptr;
   file.close();
-  return n;
+  return static_cast<int16_t>(n);
 }
 
 int16_t LineStore::append_file(const char* name) {
   int e = 0;
   while (e < kTableEntries && lines[e] != nullptr) ++e;
   e = std::max(e - 1, 0);  // the end-of-file line, which appending overwrites
+  const int first = e;
   DosFile file(pc_);
   open(file, name, false);
-  int16_t added = 0;
-  for (;;) {
-    const int len = read_line(file);
-    if (len < 0) break;
-    if (e == kMaxFileLines) {
-      tell(texts::kLineLimit);
-      break;
-    }
-    auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(len) + 1));
-    if (block == nullptr) {
-      tell(texts::kOutOfMemory);
-      if (e > 0) {
-        pc_.heap_free(lines[--e]);
-        --added;
-      }
-      break;
-    }
-    std::memcpy(block, read_buffer_, static_cast<size_t>(len) + 1);
-    lines[e++] = block;
-    ++added;
+  for (int length; (length = read_line(file)) >= 0 && store(length, e);) {
   }
   lines[e] = end_line_;
   lines[e + 1] = nullptr;
   file.close();
-  return added;
+  return static_cast<int16_t>(e - first);
 }
 
 int16_t LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {

@@ -84,6 +84,10 @@ class LineStore {
   int read_line(class DosFile& file);
   [[noreturn]] void open_failed(int error, bool usage);
   int open(class DosFile& file, const char* name, bool usage);
+  // Stores the line just read in entry `at` and moves `at` on. False when
+  // the load must stop: the table is full, or memory ran out (and the line
+  // before was given up too); a message says so.
+  bool store(int length, int& at);
   // The partial-load message; it waits for a key.
   void tell(const char* message);
 
