@@ -174,14 +174,20 @@ std::string HeadlessMachine::row(int r) const {
   return out;
 }
 
-std::string HeadlessMachine::screen() const {
+std::string HeadlessMachine::rows(int first, int n) const {
   std::string out;
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = first; r < first + n; ++r) {
     std::string line = row(r);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
     out += '\n';
   }
+  return out;
+}
+
+std::string HeadlessMachine::cells(int r, int c, int n) const {
+  std::string out;
+  for (int i = c; i < c + n; ++i) out += static_cast<char>(char_at(r, i));
   return out;
 }
 

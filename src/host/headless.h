@@ -90,7 +90,11 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   // A row of the displayed page as its glyphs in UTF-8, all 80 columns.
   std::string row(int r) const;
   // The 25 rows, trailing blanks removed, each ended by a line feed.
-  std::string screen() const;
+  std::string screen() const { return rows(0, kScreenRows); }
+  // Rows first..first+n-1 the same way.
+  std::string rows(int first, int n) const;
+  // n character bytes of row r from column c, as stored.
+  std::string cells(int r, int c, int n) const;
   uint8_t char_at(int r, int c) const { return displayed_page()[cell_offset(r, c)]; }
   uint8_t attr_at(int r, int c) const { return displayed_page()[cell_offset(r, c) + 1]; }
   CursorInfo cursor_state() const { return cursor(); }

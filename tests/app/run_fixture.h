@@ -35,23 +35,8 @@ class RunTest : public ::testing::Test {
 
   void start(std::vector<std::string> args) { m.start(kivo_main, std::move(args)); }
 
-  // Rows first..first+n-1, trailing blanks removed, one per line.
-  std::string rows(int first, int n) const {
-    std::string out;
-    for (int r = first; r < first + n; ++r) {
-      std::string line = m.row(r);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out += line + "\n";
-    }
-    return out;
-  }
-
-  // n character bytes of row r from column c, as stored.
-  std::string cells(int r, int c, int n) const {
-    std::string out;
-    for (int i = c; i < c + n; ++i) out += static_cast<char>(m.char_at(r, i));
-    return out;
-  }
+  std::string rows(int first, int n) const { return m.rows(first, n); }
+  std::string cells(int r, int c, int n) const { return m.cells(r, c, n); }
 
   // The screen row that shows the arrow marker, or -1.
   int arrow_row() const {

@@ -45,8 +45,8 @@ class Tmux:
             args.append("-e")
         return self.run(*args).split("\n")[:25]
 
-    def fmt(self, spec):
-        return self.run("display", "-p", "-t", "e2e", spec).strip()
+    def fmt(self, template):
+        return self.run("display", "-p", "-t", "e2e", template).strip()
 
     def wait_for(self, check, what):
         end = time.monotonic() + DEADLINE_S

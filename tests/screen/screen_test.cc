@@ -12,17 +12,6 @@
 namespace kivo {
 namespace {
 
-// Rows first..first+n-1 of the screen, trailing blanks removed.
-std::string rows(const HeadlessMachine& m, int first, int n) {
-  std::string out;
-  for (int r = first; r < first + n; ++r) {
-    std::string line = m.row(r);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
-  return out;
-}
-
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() : scr(m) { scr.scr_init(); }
@@ -33,14 +22,14 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, PutsRunsOnIntoTheNextRowWithoutClipping) {
   scr.scr_goto(3, 78);
   scr.scr_puts(std::string(85, 'x').c_str());
-  EXPECT_EQ(rows(m, 3, 4), std::string(78, ' ') + "xx\n" + std::string(80, 'x') + "\nxxx\n\n");
+  EXPECT_EQ(m.rows(3, 4), std::string(78, ' ') + "xx\n" + std::string(80, 'x') + "\nxxx\n\n");
   EXPECT_EQ(scr.out_col, 163);
 }
 
 TEST_F(ScreenTest, CarriageReturnAndLineFeedMoveTheOutputPosition) {
   scr.scr_goto(2, 0);
   scr.scr_puts("XY\rZ\nab");
-  EXPECT_EQ(rows(m, 2, 2), "ZY\nab\n");
+  EXPECT_EQ(m.rows(2, 2), "ZY\nab\n");
   EXPECT_EQ(scr.out_row, 3);
   EXPECT_EQ(scr.out_col, 2);
 }
@@ -49,7 +38,7 @@ TEST_F(ScreenTest, HprintfFormatsAndWritesInTheCurrentAttribute) {
   scr.text_attr = 0x1E;
   scr.scr_goto(0, 5);
   scr.hprintf("  %5u [%s]", 42u, "x");
-  EXPECT_EQ(rows(m, 0, 1), std::string(10, ' ') + "42 [x]\n");
+  EXPECT_EQ(m.rows(0, 1), std::string(10, ' ') + "42 [x]\n");
   EXPECT_EQ(m.attr_at(0, 4), 0x07);
   EXPECT_EQ(m.attr_at(0, 5), 0x1E);
   EXPECT_EQ(m.attr_at(0, 15), 0x1E);
@@ -76,7 +65,7 @@ TEST_F(ScreenTest, TabAtColumn76EndsTheRow) {
   scr.scr_goto(4, 76);
   char text[] = "\tmore\n";
   scr.scr_put_text(text);
-  EXPECT_EQ(rows(m, 4, 2), "\n\n");
+  EXPECT_EQ(m.rows(4, 2), "\n\n");
   EXPECT_EQ(m.attr_at(4, 79), scr.text_attr);
   EXPECT_EQ(scr.out_row, 5);
   EXPECT_EQ(scr.out_col, 0);
@@ -88,7 +77,7 @@ TEST_F(ScreenTest, EightyCharactersEndTheRowBeforeTheLineFeed) {
   scr.scr_put_text(line.data());
   char next[] = "b\n";
   scr.scr_put_text(next);
-  EXPECT_EQ(rows(m, 0, 3), std::string(80, 'a') + "\nb\n\n");
+  EXPECT_EQ(m.rows(0, 3), std::string(80, 'a') + "\nb\n\n");
 }
 
 TEST_F(ScreenTest, ShownControlsAreWrittenAsGlyphs) {
@@ -96,21 +85,21 @@ TEST_F(ScreenTest, ShownControlsAreWrittenAsGlyphs) {
   scr.scr_goto(2, 0);
   char text[] = "a\tb\nc";
   scr.scr_put_text(text);
-  EXPECT_EQ(rows(m, 2, 2), "a○b◙\nc\n");
+  EXPECT_EQ(m.rows(2, 2), "a○b◙\nc\n");
 }
 
 TEST_F(ScreenTest, HiddenControlsBecomeBlanksAndEightBitCanBeCleared) {
   scr.scr_goto(0, 0);
   char text[] = "\x1b\x01\x7f\xe9|";
   scr.scr_put_text(text);
-  EXPECT_EQ(rows(m, 0, 1), "  ⌂Θ|\n");
+  EXPECT_EQ(m.rows(0, 1), "  ⌂Θ|\n");
   EXPECT_EQ(std::string(text), "  \x7f\xe9|");  // filtered bytes replaced in place
 
   scr.show_eight_bit = 0;
   scr.scr_goto(1, 0);
   char high[] = "\xe9\x8d";
   scr.scr_put_text(high);
-  EXPECT_EQ(rows(m, 1, 1), "i♪\n");
+  EXPECT_EQ(m.rows(1, 1), "i♪\n");
 }
 
 TEST_F(ScreenTest, ClearAndShowBlankTheWholeScreenInOneAttribute) {
@@ -204,15 +193,15 @@ TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
   scr.scr_goto(0, 0);
   scr.scr_puts("page");
   scr.scr_pop();  // the DOS screen is shown
-  EXPECT_EQ(rows(m, 3, 1), "C:\\>kivo readme.txt\n");
+  EXPECT_EQ(m.rows(3, 1), "C:\\>kivo readme.txt\n");
   scr.scr_goto(10, 0);
   scr.scr_puts("written while shown");
   scr.scr_push();
   scr.scr_goto(0, 0);
   scr.scr_puts("page again");
   scr.scr_term();
-  EXPECT_EQ(rows(m, 10, 1), "written while shown\n");
-  EXPECT_EQ(rows(m, 0, 1), "\n");
+  EXPECT_EQ(m.rows(10, 1), "written while shown\n");
+  EXPECT_EQ(m.rows(0, 1), "\n");
 }
 
 TEST(ScreenStart, BuffersThatCannotBeAllocatedEndTheProgramWithStatus3) {
@@ -259,13 +248,13 @@ TEST(ScreenStack, PopShowsImagesInReverseOrderAndDoesNothingWhenEmpty) {
   scr.scr_goto(0, 0);
   scr.scr_puts("second");
   scr.scr_pop();
-  EXPECT_EQ(rows(m, 0, 1), "first\n");
+  EXPECT_EQ(m.rows(0, 1), "first\n");
   scr.scr_pop();
-  EXPECT_EQ(rows(m, 0, 1), "\n");
+  EXPECT_EQ(m.rows(0, 1), "\n");
   scr.scr_goto(0, 0);
   scr.scr_puts("kept");
   scr.scr_pop();
-  EXPECT_EQ(rows(m, 0, 1), "kept\n");
+  EXPECT_EQ(m.rows(0, 1), "kept\n");
   EXPECT_EQ(scr.stack_depth(), 0);
 }
 

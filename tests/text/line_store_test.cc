@@ -27,13 +27,6 @@ std::string numbered(int n, const char* prefix = "line ") {
   return text;
 }
 
-// The screen bytes of a row from a column on, as code page 437 characters.
-std::string cells(const HeadlessMachine& m, int row, int col, int count) {
-  std::string out;
-  for (int c = col; c < col + count; ++c) out += static_cast<char>(m.char_at(row, c));
-  return out;
-}
-
 // The store wired as a run wires it, on a started screen with the default
 // settings (status line on the top row, arrow marker).
 struct Rig {
@@ -53,7 +46,7 @@ struct Rig {
   }
 
   // The message box's text row.
-  std::string message() const { return cells(m, 11, 5, 72); }
+  std::string message() const { return m.cells(11, 5, 72); }
 
   // The file lines, checked to be followed by the end-of-file line and an
   // empty entry.
@@ -186,11 +179,11 @@ TEST(LineStoreFirstPage, IsDrawnOnceTheTwentyFifthLineIsIn) {
       continue;
     }
     EXPECT_EQ(rig.page.counts().full, 1) << n;
-    EXPECT_EQ(cells(m, 0, 8, 43), "<      Loading file, please stand by . . . ") << n;
+    EXPECT_EQ(m.cells(0, 8, 43), "<      Loading file, please stand by . . . ") << n;
     EXPECT_NE(m.row(0).find("long.txt"), std::string::npos) << n;
     for (int r = 1; r < kScreenRows; ++r) {
       const std::string text = "line " + std::to_string(r);
-      EXPECT_EQ(cells(m, r, 1, int(text.size()) + 1), text + " ") << n << " row " << r;
+      EXPECT_EQ(m.cells(r, 1, int(text.size()) + 1), text + " ") << n << " row " << r;
     }
   }
 }

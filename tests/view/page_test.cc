@@ -87,16 +87,7 @@ struct PageRig {
     page.draw_page(lines.from(view.top_line), view.column_offset, view.top_line);
   }
 
-  // Rows first..first+n-1, trailing blanks removed, one per line.
-  std::string rows(int first, int n) const {
-    std::string out;
-    for (int r = first; r < first + n; ++r) {
-      std::string line = m.row(r);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out += line + "\n";
-    }
-    return out;
-  }
+  std::string rows(int first, int n) const { return m.rows(first, n); }
 
   // The attributes of a row, a letter a cell: '.' normal, 'm' marked, 's'
   // status, 'b' the bar on a marked line, '?' anything else; trailing
