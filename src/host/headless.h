@@ -109,7 +109,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void write_file(std::string_view name, std::string_view bytes) const;
   std::string read_file(std::string_view name) const;
 
-  // Sets or (with null) removes a variable of the program's environment.
+  // Sets or (with null) removes a variable of the program's environment;
+  // for use before the program reads it.
   void set_env(const std::string& name, const char* value) {
     if (value == nullptr) {
       env_.erase(name);

@@ -272,7 +272,8 @@ bool Machine::name_matches(std::string_view pattern, std::string_view name) {
   return glob_matches(pattern, name);
 }
 
-bool Machine::classify(const std::string& path, const HostStat& st, uint8_t& attr) {
+uint8_t Machine::classify(const std::string& path, const HostStat& st) {
+  uint8_t attr = 0;
   switch (st.kind) {
     case FileKind::kDirectory:
       attr = kAttrDirectory;
@@ -289,7 +290,7 @@ bool Machine::classify(const std::string& path, const HostStat& st, uint8_t& att
                                                      : std::string_view(path).substr(slash + 1);
   if (!base.empty() && base[0] == '.' && base != "." && base != "..") attr |= kAttrHidden;
   if (!st.writable) attr |= kAttrReadOnly;
-  return true;
+  return attr;
 }
 
 // --- Critical errors -------------------------------------------------------
@@ -350,7 +351,7 @@ int Machine::search(std::string_view pattern, uint16_t attributes, std::vector<F
     HostStat st;
     if (guarded(Op::kOther, path, false, [&] { return files_.stat(path, st); }) != 0) continue;
     Found f;
-    classify(path, st, f.attr);
+    f.attr = classify(path, st);
     if ((f.attr & ~allowed) != 0) continue;
     f.name = name;
     f.size = st.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(st.size);
@@ -408,9 +409,7 @@ DosResult Machine::dos_get_attributes(const char* name) {
   if (int err = guarded(Op::kOther, path, false, [&] { return files_.stat(path, st); })) {
     return {0, err};
   }
-  uint8_t attr = 0;
-  classify(path, st, attr);
-  return {attr, 0};
+  return {classify(path, st), 0};
 }
 
 int Machine::dos_file_status(const char* name, DosFileStatus& status) {

@@ -295,7 +295,8 @@ class Machine {
   // the call's final errno; *ignored is set when the answer was "ignore".
   int guarded(Op op, const std::string& path, bool device, const std::function<int()>& call,
               bool* ignored = nullptr);
-  bool classify(const std::string& path, const HostStat& st, uint8_t& attr);
+  // The DOS attributes of a host file.
+  static uint8_t classify(const std::string& path, const HostStat& st);
   void fill_dta(const Found& f);
   int search(std::string_view pattern, uint16_t attributes, std::vector<Found>& out);
 
