@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/host_files.h"
@@ -102,6 +103,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   const std::string& out() const { return stdout_; }
   const std::string& err() const { return stderr_; }
   int bells() const { return bells_; }
+  // The window scrolls made since the last call, oldest first.
+  std::vector<WindowScroll> take_scrolls() { return std::exchange(scrolls_, {}); }
   // The working directory and the host path of a name in it.
   const std::string& dir() const { return dir_path; }
   std::string file(std::string_view name) const { return dir() + "/" + std::string(name); }
@@ -133,6 +136,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   PcKey next_key() override;
   bool key_waiting() override;
   void ring_bell() override { ++bells_; }
+  void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
   const char* env(const char* name) override;
@@ -152,6 +156,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   std::map<std::string, std::string> env_;
   std::string stdout_, stderr_;
   int bells_ = 0;
+  std::vector<WindowScroll> scrolls_;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
 

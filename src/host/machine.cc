@@ -160,17 +160,19 @@ void blank_cells(uint8_t* row_start, int left, int right, uint8_t attr) {
   }
 }
 
-void scroll_window(uint8_t* page, bool up, int lines, uint8_t attr, int top, int left, int bottom,
-                   int right) {
+// Scrolls the window and returns what moved, or a window of 0 lines when
+// the window was blanked or is empty.
+WindowScroll scroll_window(uint8_t* page, bool up, int lines, uint8_t attr, int top, int left,
+                           int bottom, int right) {
   bottom = std::min(bottom, kScreenRows - 1);
   right = std::min(right, kScreenCols - 1);
-  if (top > bottom || left > right) return;
+  if (top > bottom || left > right) return {};
   const int height = bottom - top + 1;
   const size_t width_bytes = static_cast<size_t>(right - left + 1) * kBytesPerCell;
   auto row = [&](int r) { return page + cell_offset(r, 0); };
   if (lines == 0 || lines >= height) {
     for (int r = top; r <= bottom; ++r) blank_cells(row(r), left, right, attr);
-    return;
+    return {};
   }
   if (up) {
     for (int r = top; r + lines <= bottom; ++r) {
@@ -185,6 +187,9 @@ void scroll_window(uint8_t* page, bool up, int lines, uint8_t attr, int top, int
     }
     for (int r = top; r < top + lines; ++r) blank_cells(row(r), left, right, attr);
   }
+  return WindowScroll{static_cast<uint8_t>(top),    static_cast<uint8_t>(left),
+                      static_cast<uint8_t>(bottom), static_cast<uint8_t>(right),
+                      static_cast<uint8_t>(lines),  up};
 }
 
 }  // namespace
@@ -192,13 +197,17 @@ void scroll_window(uint8_t* page, bool up, int lines, uint8_t attr, int top, int
 void Machine::int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                               uint8_t bottom, uint8_t right) {
   take_over();
-  scroll_window(page_for_mode(), true, lines, attr, top, left, bottom, right);
+  const WindowScroll s =
+      scroll_window(page_for_mode(), true, lines, attr, top, left, bottom, right);
+  if (s.lines != 0) on_scroll(s);
 }
 
 void Machine::int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                                 uint8_t bottom, uint8_t right) {
   take_over();
-  scroll_window(page_for_mode(), false, lines, attr, top, left, bottom, right);
+  const WindowScroll s =
+      scroll_window(page_for_mode(), false, lines, attr, top, left, bottom, right);
+  if (s.lines != 0) on_scroll(s);
 }
 
 void Machine::int10_write_char_attr(uint8_t ch, uint8_t page, uint8_t attr, uint16_t count) {

@@ -41,6 +41,16 @@ struct CursorInfo {
   uint8_t end_line = kColourCursorEnd;
 };
 
+// A window scroll of page 0 as INT 10h 06h or 07h made it: inclusive
+// coordinates clipped to the screen, moved by 1 or more lines (fewer than
+// the window's height; a blanked window is not a scroll). A display can
+// move what it shows rather than redraw it.
+struct WindowScroll {
+  uint8_t top = 0, left = 0, bottom = 0, right = 0;
+  uint8_t lines = 0;
+  bool up = true;
+};
+
 // INT 10h AH=0Fh.
 struct VideoModeInfo {
   uint8_t mode = kColourTextMode;
@@ -256,6 +266,8 @@ class Machine {
   virtual bool key_waiting() = 0;
   // Called at every file service, for showing video memory during long work.
   virtual void on_file_call() {}
+  // Called after each window scroll of the displayed page.
+  virtual void on_scroll(const WindowScroll& /*scroll*/) {}
   virtual void ring_bell() = 0;
   virtual void write_stream(int fd, std::string_view bytes) = 0;
   [[noreturn]] virtual void end(int status) = 0;

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "host/terminfo.h"
 
@@ -32,15 +34,14 @@ constexpr int kHangupStatus = 1;
 int g_tty = -1;
 struct termios g_saved;
 struct termios g_raw;
-char g_leave[512];  // leaves the alternate screen, shows the cursor, resets modes
-size_t g_leave_len = 0;
-char g_reset[128];  // shows the cursor and resets modes, without leaving a screen
-size_t g_reset_len = 0;
-char g_enter[128];  // enters the alternate screen again after a stop
-size_t g_enter_len = 0;
+char g_leave[1024];  // gives the program's screen back, whatever the writer's state
+volatile sig_atomic_t g_leave_len = 0;
+char g_reset[256];  // shows the cursor and resets modes, without leaving a screen
+volatile sig_atomic_t g_reset_len = 0;
 volatile sig_atomic_t g_on_alt = 0;
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_given_back = 0;  // stopped or continued without the terminal
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
@@ -58,9 +59,9 @@ void write_all(int fd, const char* p, size_t n) {
 
 void give_terminal_back() {
   if (g_on_alt) {
-    write_all(g_tty, g_leave, g_leave_len);
+    write_all(g_tty, g_leave, static_cast<size_t>(g_leave_len));
   } else {
-    write_all(g_tty, g_reset, g_reset_len);
+    write_all(g_tty, g_reset, static_cast<size_t>(g_reset_len));
   }
   tcsetattr(g_tty, TCSANOW, &g_saved);
 }
@@ -74,6 +75,7 @@ void on_end_signal(int sig) {
 void on_stop_signal(int) {
   const int saved_errno = errno;
   give_terminal_back();
+  g_given_back = 1;
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -81,9 +83,20 @@ void on_stop_signal(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);  // stopped here until SIGCONT
   signal(SIGTSTP, on_stop_signal);
+  errno = saved_errno;
+}
+
+// Continued after a stop: the terminal is taken again only by a job in the
+// foreground (a background job would be stopped again for touching it, and
+// takes it when it is brought to the foreground). The screen is repainted
+// whole at the next presentation; the terminal may have changed size.
+void on_continue(int) {
+  if (!g_given_back || tcgetpgrp(g_tty) != getpgrp()) return;
+  const int saved_errno = errno;
   tcsetattr(g_tty, TCSANOW, &g_raw);
-  if (g_on_alt) write_all(g_tty, g_enter, g_enter_len);
+  g_given_back = 0;
   g_resumed = 1;
+  g_winch = 1;
   errno = saved_errno;
 }
 
@@ -103,9 +116,22 @@ std::string cap(const char* name) {
   return terminfo_string(name);
 }
 
-void store(char* dest, size_t capacity, size_t& len, const std::string& s) {
-  len = s.size() < capacity ? s.size() : 0;
-  std::memcpy(dest, s.data(), len);
+// A handler may run while the bytes change: it writes nothing until they
+// are complete.
+void store(char* dest, size_t capacity, volatile sig_atomic_t& len, const std::string& s) {
+  len = 0;
+  if (s.size() >= capacity) return;
+  std::memcpy(dest, s.data(), s.size());
+  len = static_cast<sig_atomic_t>(s.size());
+}
+
+// Capabilities through terminfo's padding-aware output routine.
+std::string caps_bytes(std::initializer_list<std::pair<const char*, int>> caps) {
+  std::string out;
+  for (const auto& [name, parameter] : caps) {
+    terminfo_put(out, terminfo_format(terminfo_string(name), parameter));
+  }
+  return out;
 }
 
 [[noreturn]] void no_terminal(const std::string& why) {
@@ -171,17 +197,18 @@ void TerminalMachine::take_over() {
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
 
-  const std::string style_reset = terminfo_with("Ss", 0);
-  const std::string reset = cap("sgr0") + cap("cnorm") + style_reset;
-  store(g_leave, sizeof g_leave, g_leave_len,
-        cap("sgr0") + cap("rmcup") + cap("cnorm") + style_reset);
-  store(g_reset, sizeof g_reset, g_reset_len, reset);
-  store(g_enter, sizeof g_enter, g_enter_len, cap("smcup"));
+  // Line feeds reach the terminal as the tty driver sends them.
+  const bool crlf = (raw_.c_oflag & OPOST) != 0 && (raw_.c_oflag & ONLCR) != 0;
+  writer_.emplace(TermCaps::from_terminfo(), utf8_,
+                  crlf ? NewlineMode::kCrLf : NewlineMode::kLineFeed);
+  read_size();
+  store(g_reset, sizeof g_reset, g_reset_len, caps_bytes({{"sgr0", 0}, {"cnorm", 0}, {"Ss", 0}}));
   g_tty = tty_;
   g_saved = saved_;
   g_raw = raw_;
   for (int sig : kEndSignals) install(sig, on_end_signal);
   install(SIGTSTP, on_stop_signal);
+  install(SIGCONT, on_continue);
   install(SIGWINCH, on_winch);
   tcsetattr(tty_, TCSADRAIN, &raw_);
   taken_ = true;
@@ -212,13 +239,23 @@ void TerminalMachine::add_terminfo_keys() {
 
 void TerminalMachine::restore() {
   if (!taken_) return;
-  presenter_.close();
+  // After a stop the terminal has been given back already (and a job in
+  // the background must not touch it).
+  const bool given_back = g_given_back != 0;
+  if (!given_back && entered_) {
+    out_.clear();
+    writer_->leave(out_);
+    send(out_);
+    entered_ = false;
+  } else if (!given_back) {
+    write_all(tty_, g_reset, static_cast<size_t>(g_reset_len));
+  }
   g_on_alt = 0;
   for (int sig : kEndSignals) signal(sig, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
-  write_all(tty_, g_reset, g_reset_len);
-  tcsetattr(tty_, TCSADRAIN, &saved_);
+  if (!given_back) tcsetattr(tty_, TCSADRAIN, &saved_);
   ::close(tty_);
   terminfo_release();
   tty_ = g_tty = -1;
@@ -227,45 +264,85 @@ void TerminalMachine::restore() {
 
 // --- Presentation ----------------------------------------------------------------
 
+void TerminalMachine::read_size() {
+  struct winsize ws;
+  int rows = 0, cols = 0;
+  if (ioctl(tty_, TIOCGWINSZ, &ws) == 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  if (rows <= 0 || cols <= 0) {
+    rows = terminfo_number("lines");
+    cols = terminfo_number("cols");
+  }
+  if (rows <= 0 || cols <= 0) {
+    rows = kScreenRows;
+    cols = kScreenCols;
+  }
+  writer_->set_size(rows, cols);
+  store_leave_bytes();
+}
+
+void TerminalMachine::store_leave_bytes() {
+  store(g_leave, sizeof g_leave, g_leave_len, writer_->leave_from_any_state());
+}
+
+void TerminalMachine::send(const std::string& bytes) {
+  write_all(tty_, bytes.data(), bytes.size());
+}
+
 void TerminalMachine::handle_signals() {
+  if (g_resumed) {
+    // The stop gave the terminal back.
+    g_resumed = 0;
+    entered_ = false;
+  }
   if (g_winch) {
     g_winch = 0;
-    struct winsize ws;
-    if (ioctl(tty_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      presenter_.resize(ws.ws_row, ws.ws_col);
-    }
+    read_size();
   }
-  if (g_resumed) {
-    g_resumed = 0;
-    presenter_.invalidate();
+}
+
+void TerminalMachine::on_scroll(const WindowScroll& scroll) {
+  if (scroll_count_ < scrolls_.size()) {
+    scrolls_[scroll_count_++] = scroll;
+  } else {
+    scrolls_overflowed_ = true;
   }
 }
 
 void TerminalMachine::present() {
-  if (!taken_) return;
+  if (!taken_ || g_given_back) return;
   handle_signals();
   const uint8_t* page = displayed_page();
   const bool dos_screen = std::memcmp(page, dos_image_.data(), kPageBytes) == 0;
+  const size_t scrolls = scrolls_overflowed_ ? 0 : scroll_count_;
+  scroll_count_ = 0;
+  scrolls_overflowed_ = false;
   // Nothing to send when the terminal already shows this: the time of the
   // last presentation stays, so that the next change shows at once.
-  if (!presenter_.needs_redraw() && dos_screen == !presenter_.active() && same_as_last(page)) {
-    return;
-  }
+  const bool redraw = entered_ && !writer_->valid();
+  if (!redraw && dos_screen == !entered_ && same_as_last(page)) return;
+  out_.clear();
   bool sent = true;
   if (dos_screen) {
-    sent = presenter_.active();
-    presenter_.leave();
+    sent = entered_;
+    if (entered_) writer_->leave(out_);
+    entered_ = false;
     g_on_alt = 0;
   } else {
-    if (!presenter_.active()) {
-      if (!presenter_.enter(tty_, utf8_)) {
-        restore();
-        no_terminal("the terminal cannot show a full screen");
-      }
+    if (!entered_) {
+      writer_->enter(out_);
+      entered_ = true;
       g_on_alt = 1;
     }
-    presenter_.show(page, mode_value() == kMonoTextMode, cursor());
+    Frame frame;
+    frame.cells = page;
+    frame.cursor = cursor();
+    frame.monochrome = mode_value() == kMonoTextMode;
+    writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
   }
+  send(out_);
   std::memcpy(last_page_.data(), page, kPageBytes);
   last_cursor_ = cursor();
   if (sent) {
@@ -338,10 +415,11 @@ bool TerminalMachine::key_waiting() {
 // --- Host ------------------------------------------------------------------------
 
 void TerminalMachine::ring_bell() {
-  if (presenter_.active()) {
-    presenter_.beep();
+  const std::string bell = caps_bytes({{"bel", 0}});
+  if (bell.empty()) {
+    write_all(tty_, "\a", 1);  // the ASCII bell, where terminfo names none
   } else {
-    write_all(tty_, "\a", 1);
+    send(bell);
   }
 }
 
@@ -350,7 +428,7 @@ void TerminalMachine::write_stream(int fd, std::string_view bytes) {
   // screen, so what video memory holds is shown first.
   if (taken_) present();
   write_all(fd, bytes.data(), bytes.size());
-  if (presenter_.active() && isatty(fd)) presenter_.invalidate();
+  if (entered_ && isatty(fd)) writer_->invalidate();
 }
 
 void TerminalMachine::end(int status) {

@@ -8,7 +8,8 @@
 // machine started with (blank, attribute 07h), which stands for the DOS
 // screen, the terminal's own screen is shown instead. The screen is shown
 // whenever the program waits for or asks about a key, and during long work
-// at a file service when video memory changed and 20 ms have passed.
+// at a file service when video memory changed and 20 ms have passed, by the
+// screen writer (screen_writer.h), which is told of every BIOS scroll.
 //
 // The terminal is left as it was found on every way out: the end of the
 // program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
@@ -21,12 +22,13 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 #include "host/host_files.h"
 #include "host/key_decoder.h"
 #include "host/machine.h"
-#include "host/presenter.h"
+#include "host/screen_writer.h"
 
 namespace kivo {
 
@@ -49,6 +51,7 @@ class TerminalMachine : private TerminalDisk, public Machine {
   PcKey next_key() override;
   bool key_waiting() override;
   void on_file_call() override;
+  void on_scroll(const WindowScroll& scroll) override;
   void ring_bell() override;
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
@@ -57,6 +60,12 @@ class TerminalMachine : private TerminalDisk, public Machine {
  private:
   void present();
   bool same_as_last(const uint8_t* page) const;
+  // Writes all of the bytes to the terminal.
+  void send(const std::string& bytes);
+  // Queries the terminal's size.
+  void read_size();
+  // Prepares what the signal handlers write to give the terminal back.
+  void store_leave_bytes();
   void handle_signals();
   // Reads what the terminal has sent, waiting up to timeout_ms (-1: until
   // something arrives or a signal interrupts).
@@ -71,8 +80,15 @@ class TerminalMachine : private TerminalDisk, public Machine {
   bool utf8_ = true;
   KeyDecoder decoder_{true};
   std::deque<PcKey> keys_;
-  Presenter presenter_;
+  std::optional<ScreenWriter> writer_;
+  bool entered_ = false;  // the program's screen is shown
   bool presented_ = false;
+  // The BIOS scrolls since the last presentation; when more come than fit,
+  // the writer is told none.
+  std::array<WindowScroll, 8> scrolls_{};
+  size_t scroll_count_ = 0;
+  bool scrolls_overflowed_ = false;
+  std::string out_;
   std::chrono::steady_clock::time_point last_present_;
   std::chrono::steady_clock::time_point last_input_;
   std::array<uint8_t, kPageBytes> dos_image_{};  // the DOS screen: blank, attribute 07h

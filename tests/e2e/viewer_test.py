@@ -6,6 +6,8 @@ Usage: viewer_test.py PATH_TO_KIVO
 
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -31,9 +33,23 @@ class ViewerTest(unittest.TestCase):
         self.tmux.kill()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def run_kivo(self, name):
-        self.tmux.literal("%s %s; echo status=$?" % (KIVO, name))
+    def run_kivo(self, name, term=None, job_control=True):
+        command = "%s %s; echo status=$?" % (KIVO, name)
+        if term:
+            command = "TERM=%s %s" % (term, command)
+        if not job_control:  # a stop leaves the program in the foreground
+            command = "set +m; %s; set -m" % command
+        self.tmux.literal(command)
         self.tmux.keys("Enter")
+
+    def kivo_pid(self):
+        shell = self.tmux.fmt("#{pane_pid}")
+        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout
+        return int(out.split()[0])
+
+    def wait_status(self):
+        return self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
+                                  "the exit status")
 
     def test_paging_status_line_dos_screen_and_leaving(self):
         self.run_kivo("t.txt")
@@ -131,6 +147,79 @@ class ViewerTest(unittest.TestCase):
             out = f.read()
         block, underline = out.find(b"\x1b[1 q"), out.find(b"\x1b[3 q")
         self.assertTrue(0 <= block < underline, (block, underline))
+
+    def test_every_terminal_type_shows_the_page_and_is_left_clean(self):
+        log = os.path.join(self.workdir, "out.log")
+        self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + log)
+        for term in ("vt100", "xterm", "xterm-256color", "screen", "tmux-256color", "linux"):
+            self.tmux.literal("clear")
+            self.tmux.keys("Enter")
+            self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+            self.run_kivo("t.txt", term)
+            self.tmux.wait_text(4, "►line 04")
+            for _ in range(21):
+                self.tmux.keys("Down")
+            lines = self.tmux.wait_text(24, "►line 25")
+            self.assertEqual(lines[1].rstrip(), " line 02", term)
+            self.assertTrue(lines[0].startswith("     25 < Current Line"), (term, lines[0]))
+            self.tmux.keys("NPage")
+            lines = self.tmux.wait_text(24, "►line 49")
+            self.assertEqual([l.rstrip() for l in lines[1:24]],
+                             [" line %02d" % n for n in range(26, 49)], term)
+            self.tmux.keys("Right")
+            lines = self.tmux.wait_text(24, "►ine 49")
+            self.assertEqual(lines[1].rstrip(), " ine 26", term)
+            if term != "vt100":  # which cannot hide its cursor
+                self.assertEqual(self.tmux.fmt("#{cursor_flag}"), "0", term)
+            self.tmux.keys("M-x")
+            lines = self.wait_status()
+            self.assertIn("status=0", lines, term)
+            self.assertEqual(self.tmux.fmt("#{cursor_flag}"), "1", term)
+            self.assertFalse(any("$<" in l for l in lines), (term, lines))
+            at = lines.index("status=0")
+            # The shell's lines after the program are in the terminal's own
+            # rendition.
+            coloured = self.tmux.screen(escapes=True)[at]
+            for default in ("\x1b[39m", "\x1b[49m", "\x1b[0m"):
+                coloured = coloured.replace(default, "")
+            self.assertNotIn("\x1b[", coloured, term)
+            if term in ("vt100", "linux"):
+                # No alternate screen: the last page stays and the shell goes
+                # on from a fresh line below it.
+                self.assertEqual(lines[at - 1].rstrip(), "►ine 49", term)
+            else:
+                self.assertTrue(lines[0].startswith("$ TERM=%s " % term), (term, lines[0]))
+        with open(log, "rb") as f:
+            self.assertNotIn(b"$<", f.read())
+
+    def test_a_stopped_viewer_comes_back_whole_with_the_cursor_hidden(self):
+        for job_control in (True, False):
+            self.run_kivo("t.txt", job_control=job_control)
+            self.tmux.wait_text(4, "►line 04")
+            self.tmux.keys("Down", "Down", "Down")
+            page = self.tmux.wait_text(7, "►line 07")
+            os.kill(self.kivo_pid(), signal.SIGTSTP)
+            if not job_control:
+                # Continued from outside, in the foreground all along.
+                self.tmux.wait_for(lambda s: "TARNIV-DRX, Version 1.0." in s, "the shell's screen")
+                self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
+                os.kill(self.kivo_pid(), signal.SIGCONT)
+            else:
+                self.tmux.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
+                self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
+                self.tmux.literal("fg")
+                self.tmux.keys("Enter")
+            self.assertEqual(self.tmux.wait_for(lambda s: s == page, "the whole page again"), page)
+            self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "1 0")
+            self.tmux.keys("M-x")
+            if not job_control:
+                self.assertIn("status=0", self.wait_status())
+            else:  # the shell reported the stop already
+                self.tmux.wait_for(lambda s: s[-1] == "$" or "$" in s, "the prompt after fg")
+            self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
+            self.tmux.literal("clear")
+            self.tmux.keys("Enter")
+            self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
 
     def test_a_missing_file_is_reported_on_the_shell_screen(self):
         self.run_kivo("missing.txt")

@@ -42,10 +42,21 @@ TEST(VideoBios, ScrollUpMovesWindowRowsAndFillsWithTheGivenAttribute) {
                                                        "DD    DDDD", "EEEEEEEEEE"}));
   EXPECT_EQ(m.attr_at(3, 2), 0x70);
   EXPECT_EQ(m.attr_at(3, 6), 0x1E);
+  const std::vector<WindowScroll> told = m.take_scrolls();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(std::vector<int>({told[0].top, told[0].left, told[0].bottom, told[0].right,
+                              told[0].lines, told[0].up}),
+            std::vector<int>({1, 2, 3, 5, 1, 1}));
 }
 
 TEST(VideoBios, ScrollDownMovesWindowRowsDown) {
   HeadlessMachine m;
+  fill_rows(m);
+  m.int10_scroll_down(2, 0x07, 1, 0, 200, 3);
+  const std::vector<WindowScroll> told = m.take_scrolls();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(std::vector<int>({told[0].bottom, told[0].lines, told[0].up}),
+            std::vector<int>({24, 2, 0}));
   fill_rows(m);
   m.int10_scroll_down(2, 0x07, 1, 0, 4, 3);
   EXPECT_EQ(corner(m, 0, 5), (std::vector<std::string>{"AAAAAAAAAA", "    BBBBBB", "    CCCCCC",
@@ -57,6 +68,7 @@ TEST(VideoBios, ZeroOrTooManyLinesBlankTheWindowAndCoordinatesAreClipped) {
     HeadlessMachine m;
     fill_rows(m);
     m.int10_scroll_up(lines, 0x4F, 22, 78, 255, 255);
+    EXPECT_TRUE(m.take_scrolls().empty()) << "a blanked window is not a scroll";
     EXPECT_EQ(m.row(21).substr(78), "VV") << int(lines);
     for (int r = 22; r < 25; ++r) {
       EXPECT_EQ(m.row(r).substr(76), std::string(2, char('A' + r)) + "  ") << int(lines);
