@@ -546,11 +546,12 @@ void* Machine::heap_alloc(size_t bytes) {
 
 void* Machine::heap_alloc_raw(size_t bytes) {
   if (!allocation_allowed(bytes)) return nullptr;
+  if (void* block = arena_.allocate(bytes == 0 ? 1 : bytes)) return block;
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void Machine::heap_free(void* block) {
-  std::free(block);
+  if (!arena_.release(block)) std::free(block);
 }
 
 // --- Start-up --------------------------------------------------------------

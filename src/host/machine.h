@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/arena.h"
 #include "host/host_files.h"
 #include "host/keys.h"
 #include "host/video.h"
@@ -227,8 +228,8 @@ class Machine {
   void write_stdout(std::string_view bytes) { write_stream(1, bytes); }
   void write_stderr(std::string_view bytes) { write_stream(2, bytes); }
   // The heap behind the standard library: zero-filled blocks (or, raw, as
-  // they come, for callers that fill them at once); null when no memory is
-  // left.
+  // they come, for callers that fill them at once: a loaded file's lines,
+  // which come from the arena); null when no memory is left.
   void* heap_alloc(size_t bytes);
   void* heap_alloc_raw(size_t bytes);
   void heap_free(void* block);
@@ -326,6 +327,7 @@ class Machine {
   uint32_t next_search_id_ = 1;
   std::array<Handle, 20> handles_;
   CriticalErrorHandler critical_;
+  Arena arena_;
 };
 
 }  // namespace kivo

@@ -772,6 +772,11 @@ int ScreenWriter::runs_cost(const Cell* want, const std::vector<std::pair<int, i
   return cost;
 }
 
+int ScreenWriter::row_cost(const Cell* base, const Cell* want) {
+  find_runs(base, want, cols_, trial_runs_);
+  return runs_cost(want, trial_runs_);
+}
+
 void ScreenWriter::add_segments(int row, const Cell* want,
                                 const std::vector<std::pair<int, int>>& runs) {
   // A run splits where its look changes, so that its pieces can go out in
@@ -816,7 +821,7 @@ void ScreenWriter::plan_row(int row) {
   const bool can_delete = !caps_.dch.empty() || !caps_.dch1.empty();
   const bool can_insert = !caps_.ich.empty() || !caps_.ich1.empty();
   if (diffs >= kShiftMinDiffs && (can_delete || can_insert)) {
-    int best = estimate_row(shown, want);
+    int best = row_cost(shown, want);
     int best_k = 0;
     Cell best_fill = 0;
     std::vector<Cell>& trial = row_buffer_;
@@ -840,7 +845,7 @@ void ScreenWriter::plan_row(int row) {
         std::fill_n(trial.begin() + opened, k, fill);
         const int op = del ? count_cost(cost_dch_, caps_.dch, fixed_.dch1, k)
                            : count_cost(cost_ich_, caps_.ich, fixed_.ich1, k);
-        const int cost = op + kRunMoveCost + estimate_row(trial.data(), want);
+        const int cost = op + kRunMoveCost + row_cost(trial.data(), want);
         if (cost < best) {
           best = cost;
           best_k = del ? k : -k;

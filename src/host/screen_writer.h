@@ -193,6 +193,8 @@ class ScreenWriter {
   void find_runs(const Cell* base, const Cell* want, int limit,
                  std::vector<std::pair<int, int>>& runs) const;
   int runs_cost(const Cell* want, const std::vector<std::pair<int, int>>& runs) const;
+  // What writing the row's changed runs costs, roughly.
+  int row_cost(const Cell* base, const Cell* want);
   void add_segments(int row, const Cell* want, const std::vector<std::pair<int, int>>& runs);
   int item_cost(const Item& item);
   void run_item(const Item& item);
@@ -222,7 +224,7 @@ class ScreenWriter {
 
   // Scratch space of an update.
   std::vector<Cell> scratch_, row_buffer_, shifted_;
-  std::vector<std::pair<int, int>> runs_;
+  std::vector<std::pair<int, int>> runs_, trial_runs_;
   std::vector<Item> items_;
 
   int tables_mode_ = -1;  // the monochrome flag the attribute table was built for

@@ -1,15 +1,14 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +141,22 @@ std::string caps_bytes(std::initializer_list<std::pair<const char*, int>> caps) 
 
 }  // namespace
 
+bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = lc_all;
+  if (name == nullptr || *name == '\0') name = lc_ctype;
+  if (name == nullptr || *name == '\0') name = lang;
+  if (name == nullptr) return false;
+  // language[_territory][.codeset][@modifier]
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  std::string codeset;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    if (*p != '-' && *p != '_')
+      codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return codeset == "utf8";
+}
+
 TerminalMachine::TerminalMachine() : Machine(posix, "") {
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
@@ -167,8 +182,7 @@ void TerminalMachine::take_over() {
   tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_ < 0) no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
   if (tcgetattr(tty_, &saved_) != 0) no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
-  std::setlocale(LC_CTYPE, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  utf8_ = locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   if (!terminfo_load(tty_)) {
     const char* term = std::getenv("TERM");
     no_terminal(std::string("unknown terminal type \"") + (term ? term : "") + "\"");

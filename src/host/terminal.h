@@ -32,6 +32,11 @@
 
 namespace kivo {
 
+// Whether the locale the environment names for characters (LC_ALL, else
+// LC_CTYPE, else LANG) uses UTF-8, by the character set in its name; the
+// locale itself is never loaded.
+bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // The real file system, built before the Machine that uses it.
 struct TerminalDisk {
   PosixFiles posix;
