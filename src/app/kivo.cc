@@ -34,9 +34,12 @@ Kivo::Kivo(Machine& machine)
       page(screen, settings, view),
       dialogs(screen, settings),
       chooser(screen, settings, dialogs),
-      lines(machine, screen, view, status, page, dialogs),
+      load_screen(machine, screen, view, status, page, dialogs),
+      lines(machine, view.longest_line, load_screen),
+      finder(screen, settings, view, lines, dialogs, find_state),
+      trimmer(machine, settings, view, lines, dialogs, chooser, finder, find_state),
       viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
-             config) {}
+             config, finder, trimmer, find_state) {}
 
 const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);

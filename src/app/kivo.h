@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/deletion_commands.h"
+#include "app/find_command.h"
+#include "app/load_screen.h"
 #include "app/viewer.h"
 #include "config/settings.h"
 #include "host/machine.h"
@@ -58,9 +61,13 @@ class Kivo {
   Page page;
   Dialogs dialogs;
   FileChooser chooser;
+  LoadScreen load_screen;
   LineStore lines;
   ConfigLocation config;
   NameList name_list;
+  FindState find_state;
+  Finder finder;
+  Trimmer trimmer;
   Viewer viewer;
 
   char file_name[kNameBufferBytes] = {};

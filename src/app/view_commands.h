@@ -28,7 +28,9 @@ void page_up(ViewState& v);
 void page_down(ViewState& v, int16_t line_count);
 void go_home(ViewState& v);
 void go_end(ViewState& v, int16_t line_count);
-// Ctrl-Home and Ctrl-End: bring line `mark` under the marker.
+// Ctrl-Home, Ctrl-End and a found line: bring line `mark` under the marker,
+// or show the first page when it lies above the marker row (the marker
+// moving to it unless anchored).
 void go_to_mark(ViewState& v, int16_t mark, bool anchor);
 void move_left(ViewState& v);
 void move_right(ViewState& v);

@@ -52,6 +52,12 @@ void Viewer::merge(int16_t& line_count) {
   line_count = lines_.merge_file(chosen.c_str(), view_.current_line(), line_count);
 }
 
+void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
+  line_count = static_cast<int16_t>(line_count - trimmer_.mass_delete(file_name));
+  view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
+  find_state_.find_string[0] = '\0';
+}
+
 uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   std::strncpy(name_, name, sizeof name_ - 1);
   view_.top_line = 0;
@@ -97,8 +103,17 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           return kAppendFile;
         case 'c':
           return kChooseFile;
+        case 'f':
+          finder_.find_command(0);
+          break;
         case 'm':
           merge(line_count);
+          break;
+        case 'r':
+          finder_.find_command(1);
+          break;
+        case 's':
+          finder_.toggle_case_sense();
           break;
         case 'v':
           show_version();
@@ -116,8 +131,30 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
 void Viewer::extended_key(int16_t& line_count) {
   const uint8_t code = pc_.dos_read_key();
   switch (code) {
+    case ext::kAltW:
+      trimmer_.delete_blank_lines(line_count);
+      view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
+      break;
+    case ext::kAltD:
+      mass_delete(line_count, nullptr);
+      break;
+    case ext::kAltF:
+      trimmer_.set_delete_file_name();
+      break;
+    case ext::kAltL:
+    case ext::kDel:
+      if (trimmer_.delete_current_line() == 1) --line_count;
+      break;
     case ext::kAltX:
       keep_viewing_ = 0;
+      break;
+    case ext::kAltB:
+      view_.top_line = view_.mark_start;
+      trimmer_.delete_block(line_count);
+      view_.mark_start = view_.mark_stop = 0;
+      break;
+    case ext::kAltM:
+      if (line_count >= 2) mass_delete(line_count, settings_.delete_file_name());
       break;
     case ext::kF2:
       if (config_.path_usable) {

@@ -1,6 +1,6 @@
 // The viewer: shows the line table a page at a time and runs one command
-// per key until the user leaves (or, later, asks for another file), with the
-// status line and the page redrawn after every key.
+// per key until the user leaves or asks for another file, with the status
+// line and the page redrawn after every key.
 //
 // Owned by the run; the file cycle calls view_file once per step.
 #ifndef KIVO_APP_VIEWER_H_
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "app/deletion_commands.h"
+#include "app/find_command.h"
 #include "app/view_commands.h"
 #include "config/settings.h"
 #include "host/machine.h"
@@ -46,7 +48,7 @@ class Viewer {
  public:
   Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
          Page& page, LineStore& lines, Dialogs& dialogs, FileChooser& chooser, NameList& names,
-         const ConfigLocation& config)
+         const ConfigLocation& config, Finder& finder, Trimmer& trimmer, FindState& find_state)
       : pc_(pc),
         scr_(scr),
         settings_(settings),
@@ -57,7 +59,10 @@ class Viewer {
         dialogs_(dialogs),
         chooser_(chooser),
         names_(names),
-        config_(config) {}
+        config_(config),
+        finder_(finder),
+        trimmer_(trimmer),
+        find_state_(find_state) {}
 
   // Views the text from its top. Returns kAppendFile or kChooseFile when the
   // user asked for another file, kLeaveViewer when the user left.
@@ -72,6 +77,9 @@ class Viewer {
   void view_dos_screen();
   void show_version();
   void merge(int16_t& line_count);
+  // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
+  // line back and empties the find string.
+  void mass_delete(int16_t& line_count, const char* file_name);
   MarkerMode marker_mode() const;
   bool current_is_file_line(int16_t line_count) const;
 
@@ -86,6 +94,9 @@ class Viewer {
   FileChooser& chooser_;
   NameList& names_;
   const ConfigLocation& config_;
+  Finder& finder_;
+  Trimmer& trimmer_;
+  FindState& find_state_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
 };

@@ -54,6 +54,7 @@ inline constexpr char kDeleteAllQuestion[] =
     "Delete ALL lines that include the string.  Are you sure? Y/N";
 inline constexpr char kLinesDeleteFormat[] = "Lines Delete:  %u";
 inline constexpr char kDeleteBlankLines[] = "Delete Blank Lines";
+inline constexpr char kCouldNotFindFormat[] = "Could not find: %s";
 inline constexpr char kCaseSenseFormat[] = "Case sense is \"%s\".  Toggle?  Y/N";
 inline constexpr char kChangeDeleteFileName[] = "Change delete string file name? Y/N";
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";

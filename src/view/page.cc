@@ -73,11 +73,14 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   const int16_t row = scr_.out_row;
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown
-    // as its glyph whatever the display of control characters.
+    // as its glyph whatever the display of control characters, then the
+    // line feed as every line shows it.
     row_buffer_[prefix] = '\0';
     scr_.scr_put_text(row_buffer_);
-    const char mark[] = {static_cast<char>(kShortLineGlyph), '\n', '\0'};
+    const char mark[] = {static_cast<char>(kShortLineGlyph), '\0'};
     scr_.scr_puts(mark);
+    char line_feed[] = "\n";
+    scr_.scr_put_text(line_feed);
     return;
   }
   size_t take = length - offset;
