@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "dos/critical_error.h"
 #include "dos/dos.h"
 
 namespace kivo {
@@ -37,6 +38,10 @@ Kivo::Kivo(Machine& machine)
       lines(machine, screen, view, status, page, dialogs),
       viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
              config) {}
+
+Kivo::~Kivo() {
+  pc.install_critical_error_handler(nullptr);
+}
 
 const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
@@ -123,6 +128,8 @@ int Kivo::run(std::vector<std::string>& args) {
     for (const char* line : kUsageBlock) print_line(pc, line);
     return kUsageStatus;
   }
+  // Every file service from here on runs under the critical-error prompt.
+  install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
   screen.scr_init();
   screen.bios_scroll_up(0, 0, 24, 79, 0);

@@ -37,6 +37,8 @@ inline constexpr const char* kBanner[] = {
 class Kivo {
  public:
   explicit Kivo(Machine& pc);
+  // Takes the critical-error prompt, which redraws through this run, away.
+  ~Kivo();
 
   int run(std::vector<std::string>& args);
 
