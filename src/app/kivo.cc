@@ -137,6 +137,7 @@ int Kivo::run(std::vector<std::string>& args) {
 
   names = args;
   remove_directories();
+  viewer.colour_page().init_colour_layout();
   view.mark_start = view.mark_stop = 0;
   name_pointers.clear();
   for (std::string& n : names) name_pointers.push_back(n.data());

@@ -124,6 +124,9 @@ void Viewer::extended_key(int16_t& line_count) {
         save_settings(pc_, config_.config_path, settings_, view_.marker_row);
       }
       break;
+    case ext::kF3:
+      colours_.colour_setup();
+      break;
     case ext::kF5:
       settings_.set_marker_style(next_marker_style(settings_.marker_style()));
       break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/view_commands.h"
+#include "config/colour_page.h"
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
@@ -66,6 +67,8 @@ class Viewer {
   // 0 when the user confirms leaving, 1 otherwise.
   int16_t confirm_exit();
 
+  ColourPage& colour_page() { return colours_; }
+
  private:
   void extended_key(int16_t& line_count);
   void redraw(int16_t line_count);
@@ -88,6 +91,7 @@ class Viewer {
   const ConfigLocation& config_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
+  ColourPage colours_{scr_, settings_};
 };
 
 }  // namespace kivo
