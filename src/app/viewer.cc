@@ -119,6 +119,9 @@ void Viewer::extended_key(int16_t& line_count) {
     case ext::kAltX:
       keep_viewing_ = 0;
       break;
+    case ext::kF1:
+      export_.export_block(line_count);
+      break;
     case ext::kF2:
       if (config_.path_usable) {
         save_settings(pc_, config_.config_path, settings_, view_.marker_row);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/export_command.h"
 #include "app/view_commands.h"
 #include "config/colour_page.h"
 #include "config/settings.h"
@@ -91,6 +92,7 @@ class Viewer {
   const ConfigLocation& config_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
+  BlockExport export_{pc_, dialogs_, lines_, view_};
   ColourPage colours_{scr_, settings_};
 };
 

@@ -59,6 +59,12 @@ inline constexpr char kChangeDeleteFileName[] = "Change delete string file name?
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 }  // namespace texts
 
+// Box rows tied to the bottom of the 25-row screen: the goto and export
+// boxes fill its last three rows, and the line-length box stands above the
+// current line once the marker is on this page row or lower.
+inline constexpr int16_t kBottomBoxRow = 22;
+inline constexpr int16_t kLengthBoxAboveFrom = 20;
+
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
 inline constexpr int kHelpRows = 25;
