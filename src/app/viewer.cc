@@ -97,6 +97,15 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           return kAppendFile;
         case 'c':
           return kChooseFile;
+        case 'd':
+          inspect_.show_file_statistics(name_, line_count);
+          break;
+        case 'g':
+          inspect_.goto_line(inspect_.ask_line_number(), line_count);
+          break;
+        case 'l':
+          inspect_.show_line_length(view_.current_line());
+          break;
         case 'm':
           merge(line_count);
           break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/export_command.h"
+#include "app/inspect_commands.h"
 #include "app/view_commands.h"
 #include "config/colour_page.h"
 #include "config/settings.h"
@@ -93,6 +94,7 @@ class Viewer {
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   BlockExport export_{pc_, dialogs_, lines_, view_};
+  InspectCommands inspect_{pc_, dialogs_, lines_, view_};
   ColourPage colours_{scr_, settings_};
 };
 
