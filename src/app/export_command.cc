@@ -48,7 +48,7 @@ int16_t BlockExport::open_export_file(DosFile& file) {
 int16_t BlockExport::export_block(int16_t line_count) {
   DosFile file(pc_);
   if (open_export_file(file) != 0) return -1;
-  const LineRange block = block_lines(view_.mark_start, view_.mark_stop, line_count);
+  const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
   for (int i = block.first; i < block.first + block.count && lines_.holds_line(i); ++i) {
     file.puts(lines_.lines[i]);
   }

@@ -29,7 +29,7 @@ class BlockExport {
   BlockExport(Machine& pc, Dialogs& dialogs, const LineStore& lines, const ViewState& view)
       : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view) {}
 
-  // Writes the block's file lines (see block_lines). Returns 0 when they
+  // Writes the block's file lines (see export_range). Returns 0 when they
   // were written and the file closed without error, -1 when the user
   // abandoned the command or the output failed.
   int16_t export_block(int16_t line_count);

@@ -17,7 +17,6 @@
 namespace kivo {
 
 inline constexpr int16_t kGotoBufferBytes = 6;  // 5 characters and NUL
-inline constexpr int kMessageBufferBytes = 256;
 inline constexpr char kCantFindFile[] = "Can't Find File";
 inline constexpr char kLineLengthFormat[] = "The length of this line is: %u";
 
@@ -44,8 +43,10 @@ class InspectCommands {
   Dialogs& dialogs_;
   const LineStore& lines_;
   ViewState& view_;
+  static constexpr int kMessageBytes = 256;
+
   char goto_buffer_[kGotoBufferBytes] = {};
-  char message_[kMessageBufferBytes] = {};
+  char message_[kMessageBytes] = {};
 };
 
 }  // namespace kivo

@@ -20,11 +20,11 @@ bool is_blank(char c) {
 
 }  // namespace
 
-LineRange block_lines(int16_t mark_start, int16_t mark_stop, int16_t line_count) {
+ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_count) {
   const int first = std::max<int>(mark_start, 0);
   const int last = std::min<int>(mark_stop, line_count - 1);
-  if (last < first) return LineRange{static_cast<int16_t>(first), 0};
-  return LineRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
+  if (last < first) return ExportRange{static_cast<int16_t>(first), 0};
+  return ExportRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
 }
 
 int16_t goto_top_line(int n, int16_t marker_row, int16_t line_count) {

@@ -139,9 +139,9 @@ TEST(CriticalPrompt, InstalledItAnswersTheMachinesDeviceFaults) {
   p.m.write_file("t.txt", "kept\n");
   p.m.fail_host_call(HostCall::kOpen, EROFS, 2);
   p.m.keys("r a");
-  int err = -1;
+  int err = -1, shown = 0;
   p.m.start([&](Machine& pc, std::vector<std::string>&) {
-    install_critical_error_prompt(pc, nullptr);
+    install_critical_error_prompt(pc, [&shown] { ++shown; });
     DosFile f(pc);
     err = f.open("t.txt", "w");
     return 0;
@@ -149,6 +149,7 @@ TEST(CriticalPrompt, InstalledItAnswersTheMachinesDeviceFaults) {
   ASSERT_TRUE(p.m.ended());
   EXPECT_EQ(err, EROFS);  // retried once, then failed
   EXPECT_EQ(p.m.host_calls(HostCall::kOpen), 2);
+  EXPECT_EQ(shown, 2);  // once after each prompt
   EXPECT_EQ(p.line(8), "Critical Error: Write Protected Disk  ");
   EXPECT_EQ(p.line(10), "Drive: C                              ");
   EXPECT_EQ(p.m.read_file("t.txt"), "kept\n");

@@ -9,7 +9,7 @@
 namespace kivo {
 namespace {
 
-TEST(BlockLines, HoldOnlyFileLinesAndNothingWhenReversed) {
+TEST(ExportRange, HoldOnlyFileLinesAndNothingWhenReversed) {
   struct Case {
     int16_t start, stop, line_count, first, count;
   } cases[] = {
@@ -22,7 +22,7 @@ TEST(BlockLines, HoldOnlyFileLinesAndNothingWhenReversed) {
       {0, 0, 0, 0, 0},     // an empty file holds only the end-of-file line
   };
   for (const Case& c : cases) {
-    const LineRange r = block_lines(c.start, c.stop, c.line_count);
+    const ExportRange r = export_range(c.start, c.stop, c.line_count);
     EXPECT_EQ(r.count, c.count) << c.start << ".." << c.stop;
     if (c.count > 0) {
       EXPECT_EQ(r.first, c.first) << c.start << ".." << c.stop;
