@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "dos/critical_error.h"
 #include "dos/dos.h"
 
 namespace kivo {
@@ -36,10 +37,12 @@ Kivo::Kivo(Machine& machine)
       chooser(screen, settings, dialogs),
       load_screen(machine, screen, view, status, page, dialogs),
       lines(machine, view.longest_line, load_screen),
-      finder(screen, settings, view, lines, dialogs, find_state),
-      trimmer(machine, settings, view, lines, dialogs, chooser, finder, find_state),
       viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
-             config, finder, trimmer, find_state) {}
+             config) {}
+
+Kivo::~Kivo() {
+  pc.install_critical_error_handler(nullptr);
+}
 
 const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
@@ -126,6 +129,8 @@ int Kivo::run(std::vector<std::string>& args) {
     for (const char* line : kUsageBlock) print_line(pc, line);
     return kUsageStatus;
   }
+  // Every file service from here on runs under the critical-error prompt.
+  install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
   screen.scr_init();
   screen.bios_scroll_up(0, 0, 24, 79, 0);
@@ -133,6 +138,7 @@ int Kivo::run(std::vector<std::string>& args) {
 
   names = args;
   remove_directories();
+  viewer.colour_page().init_colour_layout();
   view.mark_start = view.mark_stop = 0;
   name_pointers.clear();
   for (std::string& n : names) name_pointers.push_back(n.data());

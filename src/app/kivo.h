@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/deletion_commands.h"
-#include "app/find_command.h"
 #include "app/load_screen.h"
 #include "app/viewer.h"
 #include "config/settings.h"
@@ -40,6 +38,8 @@ inline constexpr const char* kBanner[] = {
 class Kivo {
  public:
   explicit Kivo(Machine& pc);
+  // Takes the critical-error prompt, which redraws through this run, away.
+  ~Kivo();
 
   int run(std::vector<std::string>& args);
 
@@ -65,9 +65,6 @@ class Kivo {
   LineStore lines;
   ConfigLocation config;
   NameList name_list;
-  FindState find_state;
-  Finder finder;
-  Trimmer trimmer;
   Viewer viewer;
 
   char file_name[kNameBufferBytes] = {};

@@ -106,6 +106,15 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
         case 'f':
           finder_.find_command(0);
           break;
+        case 'd':
+          inspect_.show_file_statistics(name_, line_count);
+          break;
+        case 'g':
+          inspect_.goto_line(inspect_.ask_line_number(), line_count);
+          break;
+        case 'l':
+          inspect_.show_line_length(view_.current_line());
+          break;
         case 'm':
           merge(line_count);
           break;
@@ -156,10 +165,16 @@ void Viewer::extended_key(int16_t& line_count) {
     case ext::kAltM:
       if (line_count >= 2) mass_delete(line_count, settings_.delete_file_name());
       break;
+    case ext::kF1:
+      export_.export_block(line_count);
+      break;
     case ext::kF2:
       if (config_.path_usable) {
         save_settings(pc_, config_.config_path, settings_, view_.marker_row);
       }
+      break;
+    case ext::kF3:
+      colours_.colour_setup();
       break;
     case ext::kF5:
       settings_.set_marker_style(next_marker_style(settings_.marker_style()));

@@ -10,7 +10,10 @@
 
 #include "app/deletion_commands.h"
 #include "app/find_command.h"
+#include "app/export_command.h"
+#include "app/inspect_commands.h"
 #include "app/view_commands.h"
+#include "config/colour_page.h"
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
@@ -48,7 +51,7 @@ class Viewer {
  public:
   Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
          Page& page, LineStore& lines, Dialogs& dialogs, FileChooser& chooser, NameList& names,
-         const ConfigLocation& config, Finder& finder, Trimmer& trimmer, FindState& find_state)
+         const ConfigLocation& config)
       : pc_(pc),
         scr_(scr),
         settings_(settings),
@@ -59,10 +62,7 @@ class Viewer {
         dialogs_(dialogs),
         chooser_(chooser),
         names_(names),
-        config_(config),
-        finder_(finder),
-        trimmer_(trimmer),
-        find_state_(find_state) {}
+        config_(config) {}
 
   // Views the text from its top. Returns kAppendFile or kChooseFile when the
   // user asked for another file, kLeaveViewer when the user left.
@@ -70,6 +70,8 @@ class Viewer {
 
   // 0 when the user confirms leaving, 1 otherwise.
   int16_t confirm_exit();
+
+  ColourPage& colour_page() { return colours_; }
 
  private:
   void extended_key(int16_t& line_count);
@@ -94,11 +96,15 @@ class Viewer {
   FileChooser& chooser_;
   NameList& names_;
   const ConfigLocation& config_;
-  Finder& finder_;
-  Trimmer& trimmer_;
-  FindState& find_state_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
+  // The commands, and the find string and message buffer they share.
+  FindState find_state_;
+  Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};
+  Trimmer trimmer_{pc_, settings_, view_, lines_, dialogs_, chooser_, finder_, find_state_};
+  BlockExport export_{pc_, dialogs_, lines_, view_};
+  InspectCommands inspect_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
+  ColourPage colours_{scr_, settings_};
 };
 
 }  // namespace kivo

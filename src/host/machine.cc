@@ -425,7 +425,7 @@ int Machine::dos_file_status(const char* name, DosFileStatus& status) {
                                                 : 0x2000;  // character device or other
   status.mode |= 0x0100;                                   // readable
   if (st.writable) status.mode |= 0x0080;
-  status.size = st.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(st.size);
+  status.size = st.size;
   status.mtime = st.mtime;
   return 0;
 }
@@ -523,6 +523,36 @@ int Machine::dos_close(int h) {
 
 const char* Machine::dos_getenv(const char* name) {
   return env(name);
+}
+
+bool Machine::local_time(int64_t seconds, std::tm& out) {
+  // The host library reads TZ from the process's environment, which is the
+  // program's own on the terminal but not on the headless machine: it is
+  // set to the program's value for the one conversion.
+  const char* wanted = env("TZ");
+  const char* current = std::getenv("TZ");
+  const bool had = current != nullptr;
+  const std::string saved = had ? current : "";
+  const bool same = wanted == nullptr ? !had : had && saved == wanted;
+  if (!same) {
+    if (wanted != nullptr) {
+      setenv("TZ", wanted, 1);
+    } else {
+      unsetenv("TZ");
+    }
+  }
+  tzset();
+  const time_t t = static_cast<time_t>(seconds);
+  const bool ok = localtime_r(&t, &out) != nullptr;
+  if (!same) {
+    if (had) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  return ok;
 }
 
 void Machine::dos_exit(int status) {

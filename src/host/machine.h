@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -121,7 +122,7 @@ inline constexpr uint16_t kStatDirectory = 0x4000;
 inline constexpr uint16_t kStatRegular = 0x8000;
 struct DosFileStatus {
   uint16_t mode = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;  // the host's true size, which may pass DOS's 32 bits
   int64_t mtime = 0;  // seconds since 1970
 };
 
@@ -200,6 +201,11 @@ class Machine {
   int dos_close(int handle);
   // The file status behind the standard library's stat.
   int dos_file_status(const char* name, DosFileStatus& status);
+  // The local time of a moment (seconds since 1970), as the standard
+  // library's localtime gives it, in the zone that TZ in the program's
+  // environment names (the host's own zone when TZ is not set). False when
+  // the host cannot convert it.
+  bool local_time(int64_t seconds, std::tm& out);
   // 30h.
   DosVersion dos_version() const { return version_; }
   // The environment: the value of a variable, or null. The pointer stays

@@ -60,6 +60,9 @@ inline constexpr char kChangeDeleteFileName[] = "Change delete string file name?
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 }  // namespace texts
 
+// The goto and export boxes fill the last three rows of the 25-row screen.
+inline constexpr int16_t kBottomBoxRow = 22;
+
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
 inline constexpr int kHelpRows = 25;

@@ -5,14 +5,6 @@
 
 namespace kivo {
 
-const char* base_name(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '\\' || *p == '/') base = p + 1;
-  }
-  return base;
-}
-
 void StatusLine::draw_status(const char* name, int16_t count) {
   if (name != nullptr) {
     // A name too long for the status line shows its last 13 characters.

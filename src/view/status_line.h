@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "config/settings.h"
+#include "dos/dos.h"
 #include "screen/screen.h"
 #include "view/view_state.h"
 
@@ -41,8 +42,6 @@ class StatusLine {
   ViewState& view_;
 };
 
-// The part of a path after its last backslash or slash.
-const char* base_name(const char* path);
 
 }  // namespace kivo
 
