@@ -16,7 +16,7 @@ constexpr int16_t kStatisticsRow = 2;
 
 int16_t InspectCommands::ask_line_number() {
   goto_buffer_[0] = '\0';
-  if (dialogs_.dlg_input(kBottomBoxRow, kTitleGoto, texts::kGotoPrompt, goto_buffer_,
+  if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleGoto, texts::kGotoPrompt, goto_buffer_,
                          kGotoBufferBytes) == kEditEsc) {
     return 0;
   }
@@ -31,7 +31,8 @@ void InspectCommands::show_line_length(int16_t i) {
   if (i < 0 || i >= kTableEntries || lines_.lines[i] == nullptr) return;
   std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
                 static_cast<unsigned>(std::strlen(lines_.lines[i])));
-  dialogs_.dlg_message(1, line_length_box_row(view_.page_first_row, view_.marker_row), message_);
+  dialogs_.dlg_message(1, line_length_box_row(view_.page_first_row, view_.marker_row,
+                                              dialogs_.screen_rows()), message_);
 }
 
 const char* InspectCommands::format_file_statistics(const char* path, int16_t line_count) {

@@ -133,7 +133,7 @@ int Kivo::run(std::vector<std::string>& args) {
   install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
   screen.scr_init();
-  screen.bios_scroll_up(0, 0, 24, 79, 0);
+  screen.blank_screen();
   screen.scr_goto(0, 0);
 
   names = args;

@@ -35,6 +35,7 @@ class LoadScreen : public LoadListener {
       : pc_(pc), scr_(scr), view_(view), status_(status), page_(page), dialogs_(dialogs) {}
 
   void text_replaced() override;
+  int first_page_lines() const override { return scr_.bios_screen_rows(); }
   void first_page_ready(const char* name, const LineStore& store) override;
   void load_stopped(LoadStop why) override;
   // Gives the screen back, writes "File Error, Source File: " and the

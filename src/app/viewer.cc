@@ -1,5 +1,6 @@
 #include "app/viewer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,11 +19,26 @@ bool Viewer::current_is_file_line(int16_t line_count) const {
   return current >= 0 && current < line_count && lines_.holds_line(current);
 }
 
+TextGeometry Viewer::screen_size() const {
+  return TextGeometry{scr_.bios_screen_columns(), scr_.bios_screen_rows()};
+}
+
 void Viewer::redraw(int16_t line_count) {
+  const TextGeometry now = screen_size();
+  const int16_t current = view_.current_line();
   status_.draw_status(nullptr, line_count);
+  if (now != laid_out_) {
+    // The screen changed size: the current line stays under the marker,
+    // which the status line has brought into the page, and the sideways
+    // step follows the width.
+    view_.top_line = static_cast<int16_t>(std::max(current - view_.marker_row, 0));
+    const bool numbered = view_.jump_width == jump_width_for(laid_out_.cols, true);
+    view_.jump_width = jump_width_for(now.cols, numbered);
+    laid_out_ = now;
+  }
   if (line_count < view_.marker_row) view_.marker_row = line_count;
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
-  scr_.bios_set_cursor(kParkRow, 0);
+  scr_.bios_set_cursor(scr_.park_row(), 0);
 }
 
 void Viewer::view_dos_screen() {
@@ -58,11 +74,18 @@ void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
   find_state_.find_string[0] = '\0';
 }
 
+uint8_t Viewer::next_command_key(int16_t line_count) {
+  // While the viewer waits for a key, a resized screen is laid out at once.
+  while (pc_.wait_for_input() == kInputScreenChanged) redraw(line_count);
+  return pc_.dos_read_key();
+}
+
 uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   std::strncpy(name_, name, sizeof name_ - 1);
+  laid_out_ = screen_size();
   view_.top_line = 0;
   view_.column_offset = 0;
-  view_.jump_width = kJumpWidth;
+  view_.jump_width = jump_width_for(laid_out_.cols, false);
   keep_viewing_ = 1;
   if (view_.marker_row > line_count) view_.marker_row = line_count;
   status_.draw_status(name_, line_count);
@@ -70,7 +93,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
 
   while (keep_viewing_ != 0) {
-    uint8_t key = pc_.dos_read_key();
+    uint8_t key = next_command_key(line_count);
     if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
     if (key == 0) {
       extended_key(line_count);
@@ -87,7 +110,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           break;
         case '#':
           settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
-          view_.jump_width = settings_.line_numbers() != 0 ? kJumpWidthNumbered : kJumpWidth;
+          view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
           break;
         case '8':
           scr_.show_eight_bit ^= 1;
@@ -195,7 +218,7 @@ void Viewer::extended_key(int16_t& line_count) {
       move_up(view_, marker_mode());
       break;
     case ext::kPgUp:
-      page_up(view_);
+      page_up(view_, page_step(laid_out_.rows));
       break;
     case ext::kLeft:
       move_left(view_);
@@ -210,7 +233,7 @@ void Viewer::extended_key(int16_t& line_count) {
       move_down(view_, line_count, marker_mode());
       break;
     case ext::kPgDn:
-      page_down(view_, line_count);
+      page_down(view_, line_count, page_step(laid_out_.rows));
       break;
     case ext::kAltF5:
       settings_.toggle_marker_anchor();

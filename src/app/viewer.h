@@ -76,6 +76,10 @@ class Viewer {
  private:
   void extended_key(int16_t& line_count);
   void redraw(int16_t line_count);
+  // The next key of the command loop, the page following the screen's size
+  // while it waits.
+  uint8_t next_command_key(int16_t line_count);
+  TextGeometry screen_size() const;
   void view_dos_screen();
   void show_version();
   void merge(int16_t& line_count);
@@ -98,6 +102,7 @@ class Viewer {
   const ConfigLocation& config_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
+  TextGeometry laid_out_;  // the screen size the view was last laid out for
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};

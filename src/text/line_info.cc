@@ -45,8 +45,9 @@ int16_t parse_line_number(const char* text) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row) {
-  const int row = marker_row < kLengthBoxAboveFrom ? page_first_row + marker_row + 1
+int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row, int16_t screen_rows) {
+  const int above_from = screen_rows - 5;
+  const int row = marker_row < above_from ? page_first_row + marker_row + 1
                                                    : page_first_row + marker_row - 3;
   return static_cast<int16_t>(row);
 }

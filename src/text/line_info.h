@@ -35,13 +35,11 @@ int16_t goto_top_line(int n, int16_t marker_row, int16_t line_count);
 // a number beyond the 16-bit range reads as the nearest end of it.
 int16_t parse_line_number(const char* text);
 
-// The line-length box stands above the current line once the marker is on
-// this page row or lower.
-inline constexpr int16_t kLengthBoxAboveFrom = 20;
-
 // The first row of the three-row line-length box: directly below the
-// current line, or directly above it once the marker is low on the page.
-int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row);
+// current line, or directly above it once the marker is near the bottom of
+// a screen of screen_rows rows: on page row 20 or lower of the 25-row
+// screen, five rows from its end.
+int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row, int16_t screen_rows);
 
 // A local time's words in the statistics line.
 struct DateWords {

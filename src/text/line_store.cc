@@ -83,9 +83,10 @@ int16_t LineStore::load_file(const char* name) {
   std::fill(std::begin(lines), std::end(lines), nullptr);
   DosFile file(pc_);
   open(file, name, true);
+  const int first_page = listener_.first_page_lines();
   int n = 0;
   for (int length; (length = read_line(file)) >= 0 && store(length, n);) {
-    if (n == kFirstPageLines) listener_.first_page_ready(name, *this);
+    if (n == first_page) listener_.first_page_ready(name, *this);
   }
   lines[n] = end_line_;
   lines[n + 1] = nullptr;

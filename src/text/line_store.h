@@ -40,8 +40,12 @@ class LoadListener {
   virtual ~LoadListener() = default;
   // load_file is about to replace the text.
   virtual void text_replaced() = 0;
-  // The first page of `name` is in the table: entries 0 to 24 hold its
-  // lines and entry 25 is empty (the end-of-file line comes at the end).
+  // How many lines make the first page (the screen's rows: 25 on the
+  // 80x25 screen).
+  virtual int first_page_lines() const { return kFirstPageLines; }
+  // The first page of `name` is in the table: its entries hold the first
+  // first_page_lines() lines and the entry after them is empty (the
+  // end-of-file line comes at the end).
   virtual void first_page_ready(const char* name, const LineStore& store) = 0;
   // The load stops early, keeping what was read; returns once the user has
   // been told.
@@ -61,7 +65,7 @@ class LineStore {
   LineStore& operator=(const LineStore&) = delete;
 
   // Replaces the text with the file's lines and returns their number; the
-  // listener hears of it first, and again as soon as 25 lines are in
+  // listener hears of it first, and again as soon as its first page is in
   // memory. A full table or no memory ends the load early, keeping what was
   // read (with no memory, all but the last line).
   int16_t load_file(const char* name);

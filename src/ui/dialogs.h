@@ -60,8 +60,6 @@ inline constexpr char kChangeDeleteFileName[] = "Change delete string file name?
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 }  // namespace texts
 
-// The goto and export boxes fill the last three rows of the 25-row screen.
-inline constexpr int16_t kBottomBoxRow = 22;
 
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
@@ -98,6 +96,10 @@ class Dialogs {
                     int16_t max_length);
   // The full-screen help page until a key is pressed.
   void show_help();
+  // The first row of a box on the screen's last three rows (22 on the
+  // 25-row screen), where the goto and export boxes stand.
+  int16_t bottom_box_row() const { return static_cast<int16_t>(screen_rows() - 3); }
+  int16_t screen_rows() const { return scr_.bios_screen_rows(); }
 
  private:
   Screen& scr_;

@@ -62,11 +62,15 @@ TEST(ParseLineNumber, ReadsLikeTheDecimalConversion) {
   for (const Case& c : cases) EXPECT_EQ(parse_line_number(c.text), c.n) << '"' << c.text << '"';
 }
 
-TEST(LineLengthBoxRow, BelowTheLineUntilMarkerRow20ThenAbove) {
-  EXPECT_EQ(line_length_box_row(1, 0), 2);
-  EXPECT_EQ(line_length_box_row(1, 19), 21);  // rows 21..23, the line on 20
-  EXPECT_EQ(line_length_box_row(1, 20), 18);  // rows 18..20, the line on 21
-  EXPECT_EQ(line_length_box_row(0, 24), 21);  // no status line: the line on 24
+TEST(LineLengthBoxRow, BelowTheLineUntilFiveRowsFromTheBottomThenAbove) {
+  EXPECT_EQ(line_length_box_row(1, 0, 25), 2);
+  EXPECT_EQ(line_length_box_row(1, 19, 25), 21);  // rows 21..23, the line on 20
+  EXPECT_EQ(line_length_box_row(1, 20, 25), 18);  // rows 18..20, the line on 21
+  EXPECT_EQ(line_length_box_row(0, 24, 25), 21);  // no status line: the line on 24
+  EXPECT_EQ(line_length_box_row(1, 14, 20), 16);  // 20 rows: rows 16..18, the line on 15
+  EXPECT_EQ(line_length_box_row(1, 15, 20), 13);  // rows 13..15, the line on 16
+  EXPECT_EQ(line_length_box_row(1, 44, 50), 46);
+  EXPECT_EQ(line_length_box_row(1, 45, 50), 43);
 }
 
 std::tm local(int year, int mon, int mday, int hour, int min, int sec, int wday) {
