@@ -14,9 +14,11 @@ MarkerMode Viewer::marker_mode() const {
   return MarkerMode{settings_.marker_style(), settings_.marker_anchor()};
 }
 
-bool Viewer::current_is_file_line(int16_t line_count) const {
+bool Viewer::current_may_be_marked(int16_t line_count) const {
+  // A file line or the end-of-file line; a row past the end holds nothing.
   const int16_t current = view_.current_line();
-  return current >= 0 && current < line_count && lines_.holds_line(current);
+  return current >= 0 && current <= line_count && current < kTableEntries &&
+         lines_.lines[current] != nullptr;
 }
 
 TextGeometry Viewer::screen_size() const {
@@ -206,10 +208,10 @@ void Viewer::extended_key(int16_t& line_count) {
       settings_.set_status_position(static_cast<uint8_t>((settings_.status_position() + 1) % 3));
       break;
     case ext::kF7:
-      if (current_is_file_line(line_count)) view_.mark_start = view_.current_line();
+      if (current_may_be_marked(line_count)) view_.mark_start = view_.current_line();
       break;
     case ext::kF8:
-      if (current_is_file_line(line_count)) view_.mark_stop = view_.current_line();
+      if (current_may_be_marked(line_count)) view_.mark_stop = view_.current_line();
       break;
     case ext::kHome:
       go_home(view_);

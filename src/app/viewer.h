@@ -87,7 +87,7 @@ class Viewer {
   // line back and empties the find string.
   void mass_delete(int16_t& line_count, const char* file_name);
   MarkerMode marker_mode() const;
-  bool current_is_file_line(int16_t line_count) const;
+  bool current_may_be_marked(int16_t line_count) const;
 
   Machine& pc_;
   Screen& scr_;

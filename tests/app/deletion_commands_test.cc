@@ -89,9 +89,10 @@ TEST_F(DeletionTest, AltBOnTheLastLinesAndOnABlockThatLeftTheText) {
   // The page starts at index 7, which is now the end line; the current line
   // lies beyond it and nothing acts on it.
   EXPECT_EQ(rows(1, 2), " ********** End of File **********\n►\n");
-  m.press("Del F7 F8");
+  m.press("Del F7 F8 l");  // no line to delete, mark or measure
   EXPECT_EQ(line_count(), "    7");
   EXPECT_EQ(marks(), "Start:     1  Stop: ");
+  EXPECT_EQ(m.screen().find("length of this line"), std::string::npos);
   m.press("Home");
   EXPECT_EQ(page(),
             " line 01\n►line 02\n line 03\n line 04\n line 05\n line 06\n line 07\n"

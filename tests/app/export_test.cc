@@ -86,6 +86,7 @@ TEST_F(ExportTest, AnExistingTargetIsReplacedAppendedToOrLeftByteForByte) {
       {"O", "line 02\r\nline 03\r\n"},
       {"a", old + "line 02\r\nline 03\r\n"},
       {"x Esc Enter e", old},  // only o, a and e answer
+      {"Ctrl-F4 Ctrl-F8 e", old},  // extended keys whole, though their codes are "a" and "e"
       {"E", old},
   };
   for (const Case& c : cases) {
@@ -103,13 +104,26 @@ TEST_F(ExportTest, AnExistingTargetIsReplacedAppendedToOrLeftByteForByte) {
   }
 }
 
-TEST_F(ExportTest, EscAtTheNamePromptCreatesNothing) {
+TEST_F(ExportTest, EscAtTheNamePromptCreatesNothingAndChangesNothing) {
+  m.write_file("old.txt", "kept\r\n");
   open();
   m.press("F1");
   m.type("new.txt");
   m.press("Esc");
   EXPECT_FALSE(exists("new.txt"));
   EXPECT_EQ(m.screen().find("Enter Filename"), std::string::npos);
+  m.press("F1");
+  m.type("old.txt");
+  m.press("Esc");
+  EXPECT_EQ(m.read_file("old.txt"), "kept\r\n");
+}
+
+TEST_F(ExportTest, TheEndLineCanEndTheBlockAndOnlyFileLinesGoOut) {
+  open("one\ntwo\n");  // the marker row comes down to the end-of-file line
+  m.press("F8");
+  EXPECT_EQ(m.row(0).substr(38, 12), "Stop:     3 ");
+  export_to("out.txt");
+  EXPECT_EQ(m.read_file("out.txt"), "one\r\ntwo\r\n");
 }
 
 TEST_F(ExportTest, AReadOnlyTargetAsksToTryAgainWithTheNameThatFailed) {
