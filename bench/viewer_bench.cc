@@ -1,11 +1,16 @@
 // The viewer's costs on the headless machine: loading, drawing the page in
 // its three ways, and a whole keystroke from key to redrawn screen.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "app/kivo.h"
+#include "app/load_screen.h"
 #include "config/config_file.h"
 #include "host/headless.h"
 #include "screen/screen.h"
@@ -23,7 +28,8 @@ struct Bench {
         status(scr, settings, view),
         page(scr, settings, view),
         dialogs(scr, settings),
-        lines(m, scr, view, status, page, dialogs) {
+        load_screen(m, scr, view, status, page, dialogs),
+        lines(m, view.longest_line, load_screen) {
     default_settings(settings, "\\VELMARO",
                      MarkerState{view.marker_row, view.applied_marker_style});
     scr.scr_init();
@@ -35,6 +41,7 @@ struct Bench {
   StatusLine status;
   Page page;
   Dialogs dialogs;
+  LoadScreen load_screen;
   LineStore lines;
 };
 
@@ -126,6 +133,148 @@ void BM_DownKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DownKeystroke)->Unit(benchmark::kMicrosecond);
+
+// --- Find and the trimming commands ------------------------------------------
+
+// Deterministic text of `lines` lines of `width` characters and a line feed:
+// words of 3 to 9 letters in mixed case, with "MARKER17" and "Marker42" in
+// every hundredth and every 150th line.
+std::string word_text(int lines, int width) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::string text;
+  text.reserve(static_cast<size_t>(lines) * (width + 1));
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    if (i % 100 == 7) line += "MARKER17 ";
+    if (i % 150 == 9) line += "Marker42 ";
+    while (static_cast<int>(line.size()) < width) {
+      const int n = 3 + static_cast<int>(next() % 7);
+      for (int k = 0; k < n; ++k) {
+        const char c = static_cast<char>('a' + next() % 26);
+        line += next() % 5 == 0 ? static_cast<char>(c - 32) : c;
+      }
+      line += ' ';
+    }
+    line.resize(static_cast<size_t>(width));
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Twenty strings, two of which occur (in 1 % and 0.7 % of the lines).
+std::string delete_strings() {
+  std::string s = "marker17\nMarker42\n";
+  for (int i = 0; i < 18; ++i) s += "absent" + std::to_string(i) + "qz\n";
+  return s;
+}
+
+// A run on the capacity file of words, with the delete-string file in the
+// home directory where the default "\*.DEL" finds it.
+struct TrimRun {
+  explicit TrimRun(std::string text) {
+    m.set_env("HOME", m.dir().c_str());
+    m.set_env("PATH", "/nonexistent");
+    m.write_file("f.txt", text);
+    m.write_file("strings.del", delete_strings());
+    m.start(kivo_main, {"f.txt"});
+  }
+  // Times the keys, each time on the file loaded afresh through "c" and the
+  // pick list.
+  void time_on_fresh_text(benchmark::State& state, std::string_view keys) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      m.press("c Enter");
+      state.ResumeTiming();
+      m.press(keys);
+    }
+  }
+  HeadlessMachine m;
+};
+
+void mass_delete(benchmark::State& state, bool case_sense) {
+  TrimRun run(word_text(kMaxFileLines, kReadChars - 1));
+  if (case_sense) run.m.press("s y");
+  run.time_on_fresh_text(state, "Alt-M Space");
+}
+void BM_AltMCaseSenseOff(benchmark::State& state) {
+  mass_delete(state, false);
+}
+void BM_AltMCaseSenseOn(benchmark::State& state) {
+  mass_delete(state, true);
+}
+BENCHMARK(BM_AltMCaseSenseOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AltMCaseSenseOn)->Unit(benchmark::kMillisecond);
+
+// grep removing the same lines from the same file, for comparison: the
+// whole process, as a user would run it, writing the lines it keeps to a
+// file (grep stops at the first line it would print when its output is
+// /dev/null).
+void grep(benchmark::State& state, bool ignore_case) {
+  HeadlessMachine m;
+  m.write_file("f.txt", word_text(kMaxFileLines, kReadChars - 1));
+  m.write_file("strings.del", delete_strings());
+  const std::string file = m.file("f.txt"), strings = m.file("strings.del"),
+                    out = m.file("kept.txt");
+  std::vector<const char*> argv = {"grep", "-v", "-F", "-f", strings.c_str()};
+  if (ignore_case) argv.push_back("-i");
+  argv.push_back(file.c_str());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char* const*>(argv.data()),
+                     environ) != 0) {
+      state.SkipWithError("grep cannot be run");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+void BM_GrepIgnoringCase(benchmark::State& state) {
+  grep(state, true);
+}
+void BM_GrepRespectingCase(benchmark::State& state) {
+  grep(state, false);
+}
+BENCHMARK(BM_GrepIgnoringCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepRespectingCase)->Unit(benchmark::kMillisecond);
+
+// Alt-W over 9,998 lines of which half are blank, in runs of 1 to 4.
+void BM_AltWHalfBlank(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < kMaxFileLines;) {
+    const int blanks = 1 + i % 4;
+    for (int k = 0; k < blanks && i < kMaxFileLines; ++k, ++i) text += k % 2 ? "  \n" : "\n";
+    for (int k = 0; k < blanks && i < kMaxFileLines; ++k, ++i) text += "some text here\n";
+  }
+  TrimRun run(text);
+  run.time_on_fresh_text(state, "Alt-W Space");
+}
+BENCHMARK(BM_AltWHalfBlank)->Unit(benchmark::kMillisecond);
+
+// F over the capacity file with a text found nowhere: the prompt, the walk
+// over every line, and the not-found box closed.
+void find_nothing(benchmark::State& state, bool case_sense) {
+  TrimRun run(word_text(kMaxFileLines, kReadChars - 1));
+  if (case_sense) run.m.press("s y");
+  run.m.press("f");
+  run.m.type("nowhere to be found");
+  run.m.press("Enter Space");
+  for (auto _ : state) run.m.press("f Enter Space");
+}
+void BM_FindNothingCaseSenseOff(benchmark::State& state) {
+  find_nothing(state, false);
+}
+void BM_FindNothingCaseSenseOn(benchmark::State& state) {
+  find_nothing(state, true);
+}
+BENCHMARK(BM_FindNothingCaseSenseOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNothingCaseSenseOn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kivo

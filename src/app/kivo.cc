@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "dos/critical_error.h"
 #include "dos/dos.h"
 
 namespace kivo {
@@ -34,9 +35,14 @@ Kivo::Kivo(Machine& machine)
       page(screen, settings, view),
       dialogs(screen, settings),
       chooser(screen, settings, dialogs),
-      lines(machine, screen, view, status, page, dialogs),
+      load_screen(machine, screen, view, status, page, dialogs),
+      lines(machine, view.longest_line, load_screen),
       viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
              config) {}
+
+Kivo::~Kivo() {
+  pc.install_critical_error_handler(nullptr);
+}
 
 const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
@@ -123,13 +129,16 @@ int Kivo::run(std::vector<std::string>& args) {
     for (const char* line : kUsageBlock) print_line(pc, line);
     return kUsageStatus;
   }
+  // Every file service from here on runs under the critical-error prompt.
+  install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
   screen.scr_init();
-  screen.bios_scroll_up(0, 0, 24, 79, 0);
+  screen.blank_screen();
   screen.scr_goto(0, 0);
 
   names = args;
   remove_directories();
+  viewer.colour_page().init_colour_layout();
   view.mark_start = view.mark_stop = 0;
   name_pointers.clear();
   for (std::string& n : names) name_pointers.push_back(n.data());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/load_screen.h"
 #include "app/viewer.h"
 #include "config/settings.h"
 #include "host/machine.h"
@@ -37,6 +38,8 @@ inline constexpr const char* kBanner[] = {
 class Kivo {
  public:
   explicit Kivo(Machine& pc);
+  // Takes the critical-error prompt, which redraws through this run, away.
+  ~Kivo();
 
   int run(std::vector<std::string>& args);
 
@@ -58,6 +61,7 @@ class Kivo {
   Page page;
   Dialogs dialogs;
   FileChooser chooser;
+  LoadScreen load_screen;
   LineStore lines;
   ConfigLocation config;
   NameList name_list;

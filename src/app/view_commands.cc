@@ -30,13 +30,13 @@ void move_down(ViewState& v, int16_t line_count, MarkerMode m) {
   }
 }
 
-void page_up(ViewState& v) {
-  v.top_line = static_cast<int16_t>(std::max(v.top_line - kPageStep, 0));
+void page_up(ViewState& v, int16_t step) {
+  v.top_line = static_cast<int16_t>(std::max(v.top_line - step, 0));
 }
 
-void page_down(ViewState& v, int16_t line_count) {
+void page_down(ViewState& v, int16_t line_count, int16_t step) {
   v.top_line =
-      corrected_top_line(static_cast<int16_t>(v.top_line + kPageStep), line_count, v.marker_row);
+      corrected_top_line(static_cast<int16_t>(v.top_line + step), line_count, v.marker_row);
 }
 
 void go_home(ViewState& v) {

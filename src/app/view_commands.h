@@ -6,11 +6,24 @@
 
 #include <cstdint>
 
+#include "host/video.h"
 #include "view/view_state.h"
 
 namespace kivo {
 
-inline constexpr int16_t kPageStep = 24;  // PgUp and PgDn, whatever the page height
+// PgUp and PgDn move by one line less than the screen has rows, whatever the
+// page's height: 24 lines on the 80x25 screen.
+constexpr int16_t page_step(int16_t screen_rows) {
+  return static_cast<int16_t>(screen_rows - 1);
+}
+
+// The step of Ctrl-Left and Ctrl-Right: the screen's width less one, or
+// less the line-number prefix too once "#" has turned the numbers on (79
+// and 71 on the 80-column screen).
+constexpr int16_t jump_width_for(int16_t screen_columns, bool numbered) {
+  return static_cast<int16_t>(screen_columns - (numbered ? kScreenCols - kJumpWidthNumbered
+                                                         : kScreenCols - kJumpWidth));
+}
 
 // How the marker moves: its style and whether it is anchored.
 struct MarkerMode {
@@ -24,11 +37,13 @@ int16_t corrected_top_line(int16_t top_line, int16_t line_count, int16_t marker_
 
 void move_up(ViewState& v, MarkerMode m);
 void move_down(ViewState& v, int16_t line_count, MarkerMode m);
-void page_up(ViewState& v);
-void page_down(ViewState& v, int16_t line_count);
+void page_up(ViewState& v, int16_t step);
+void page_down(ViewState& v, int16_t line_count, int16_t step);
 void go_home(ViewState& v);
 void go_end(ViewState& v, int16_t line_count);
-// Ctrl-Home and Ctrl-End: bring line `mark` under the marker.
+// Ctrl-Home, Ctrl-End and a found line: bring line `mark` under the marker,
+// or show the first page when it lies above the marker row (the marker
+// moving to it unless anchored).
 void go_to_mark(ViewState& v, int16_t mark, bool anchor);
 void move_left(ViewState& v);
 void move_right(ViewState& v);

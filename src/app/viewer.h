@@ -1,6 +1,6 @@
 // The viewer: shows the line table a page at a time and runs one command
-// per key until the user leaves (or, later, asks for another file), with the
-// status line and the page redrawn after every key.
+// per key until the user leaves or asks for another file, with the status
+// line and the page redrawn after every key.
 //
 // Owned by the run; the file cycle calls view_file once per step.
 #ifndef KIVO_APP_VIEWER_H_
@@ -8,7 +8,12 @@
 
 #include <cstdint>
 
+#include "app/deletion_commands.h"
+#include "app/find_command.h"
+#include "app/export_command.h"
+#include "app/inspect_commands.h"
 #include "app/view_commands.h"
+#include "config/colour_page.h"
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
@@ -66,14 +71,23 @@ class Viewer {
   // 0 when the user confirms leaving, 1 otherwise.
   int16_t confirm_exit();
 
+  ColourPage& colour_page() { return colours_; }
+
  private:
   void extended_key(int16_t& line_count);
   void redraw(int16_t line_count);
+  // The next key of the command loop, the page following the screen's size
+  // while it waits.
+  uint8_t next_command_key(int16_t line_count);
+  TextGeometry screen_size() const;
   void view_dos_screen();
   void show_version();
   void merge(int16_t& line_count);
+  // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
+  // line back and empties the find string.
+  void mass_delete(int16_t& line_count, const char* file_name);
   MarkerMode marker_mode() const;
-  bool current_is_file_line(int16_t line_count) const;
+  bool current_may_be_marked(int16_t line_count) const;
 
   Machine& pc_;
   Screen& scr_;
@@ -88,6 +102,14 @@ class Viewer {
   const ConfigLocation& config_;
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
+  TextGeometry laid_out_;  // the screen size the view was last laid out for
+  // The commands, and the find string and message buffer they share.
+  FindState find_state_;
+  Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};
+  Trimmer trimmer_{pc_, settings_, view_, lines_, dialogs_, chooser_, finder_, find_state_};
+  BlockExport export_{pc_, dialogs_, lines_, view_};
+  InspectCommands inspect_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
+  ColourPage colours_{scr_, settings_};
 };
 
 }  // namespace kivo

@@ -5,6 +5,14 @@
 
 namespace kivo {
 
+const char* base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
 void report_error(Machine& pc, const char* message, int error) {
   std::string line = message;
   line += ": ";

@@ -31,6 +31,10 @@ inline int get_file_attributes(Machine& pc, const char* name, uint8_t& attr) {
   return r.error;
 }
 
+// The part of a path after its last backslash or slash (the machine takes
+// either as a separator).
+const char* base_name(const char* path);
+
 // Writes "message: <text of error>" and a line feed to standard error, as
 // the standard library's perror does.
 void report_error(Machine& pc, const char* message, int error);

@@ -36,10 +36,12 @@ HeadlessMachine::HeadlessMachine(Options options)
     : Machine(faulty, dir_path), env_(std::move(options.env)) {
   set_mode_value(options.video_mode);
   set_dos_version(options.dos_version);
+  set_text_geometry(options.cols, options.rows);
   if (!options.initial_page.empty()) {
-    if (options.initial_page.size() != kPageBytes) die("initial page must be 4,000 bytes");
+    const size_t bytes = text_geometry().page_bytes();
+    if (options.initial_page.size() != bytes) die("initial page must fill the screen");
     std::memcpy(video(options.video_mode == kMonoTextMode ? kMonoSegment : kColourSegment).page0(),
-                options.initial_page.data(), kPageBytes);
+                options.initial_page.data(), bytes);
   }
   CursorInfo c = cursor();
   c.row = options.cursor_row;
@@ -96,7 +98,7 @@ void HeadlessMachine::program_main(Program program, std::vector<std::string> arg
 
 void HeadlessMachine::run() {
   std::unique_lock<std::mutex> lock(mu_);
-  if (state_ != State::kWaiting || queue_.empty()) return;
+  if (state_ != State::kWaiting || (queue_.empty() && !(idling_ && resized_))) return;
   state_ = State::kRunning;
   cv_.notify_all();
   cv_.wait(lock, [this] { return state_ != State::kRunning; });
@@ -121,6 +123,33 @@ PcKey HeadlessMachine::next_key() {
   PcKey k = queue_.front().key;
   queue_.pop_front();
   return k;
+}
+
+int HeadlessMachine::idle() {
+  std::unique_lock<std::mutex> lock(mu_);
+  resized_ = false;  // the program lays itself out on what it sees now
+  if (!queue_.empty()) return kInputKey;
+  if (!on_program_thread()) die("an idle wait with no key queued outside a program run");
+  state_ = State::kWaiting;
+  idling_ = true;
+  cv_.notify_all();
+  cv_.wait(lock, [this] {
+    return halting_ || (state_ == State::kRunning && (!queue_.empty() || resized_));
+  });
+  idling_ = false;
+  if (halting_) {
+    lock.unlock();
+    throw ProgramHalt{};
+  }
+  if (!queue_.empty()) return kInputKey;
+  resized_ = false;
+  return kInputScreenChanged;
+}
+
+void HeadlessMachine::resize(int cols, int rows) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (state_ == State::kRunning) die("resize while the program runs");
+  if (set_text_geometry(cols, rows)) resized_ = true;
 }
 
 bool HeadlessMachine::key_waiting() {
@@ -170,7 +199,7 @@ void HeadlessMachine::text(std::string_view chars) {
 
 std::string HeadlessMachine::row(int r) const {
   std::string out;
-  for (int c = 0; c < kScreenCols; ++c) append_utf8(out, cp437_glyph(char_at(r, c)));
+  for (int c = 0; c < text_geometry().cols; ++c) append_utf8(out, cp437_glyph(char_at(r, c)));
   return out;
 }
 

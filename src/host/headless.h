@@ -48,7 +48,10 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
     DosVersion dos_version{5, 0};
     // The only environment the program sees.
     std::map<std::string, std::string> env;
-    // The first screen (4,000 bytes); blank in attribute 07h when empty.
+    // The text mode's size, as a terminal of this size would give it.
+    int cols = kScreenCols, rows = kScreenRows;
+    // The first screen (a page of that size); blank in attribute 07h when
+    // empty.
     std::string initial_page;
     uint8_t cursor_row = 0, cursor_col = 0;
   };
@@ -87,17 +90,27 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   }
   size_t keys_queued() const { return queue_.size(); }
 
+  // --- The screen's size --------------------------------------------------------
+  // Resizes the text mode as a terminal resize does (before the program
+  // starts, or while it waits); a program in its idle wait sees the change
+  // on the next run(), one waiting for a key when that key comes.
+  void resize(int cols, int rows);
+
   // --- Inspection ------------------------------------------------------------
-  // A row of the displayed page as its glyphs in UTF-8, all 80 columns.
+  // A row of the displayed page as its glyphs in UTF-8, all its columns.
   std::string row(int r) const;
-  // The 25 rows, trailing blanks removed, each ended by a line feed.
-  std::string screen() const { return rows(0, kScreenRows); }
+  // Every row, trailing blanks removed, each ended by a line feed.
+  std::string screen() const { return rows(0, text_geometry().rows); }
   // Rows first..first+n-1 the same way.
   std::string rows(int first, int n) const;
   // n character bytes of row r from column c, as stored.
   std::string cells(int r, int c, int n) const;
-  uint8_t char_at(int r, int c) const { return displayed_page()[cell_offset(r, c)]; }
-  uint8_t attr_at(int r, int c) const { return displayed_page()[cell_offset(r, c) + 1]; }
+  uint8_t char_at(int r, int c) const {
+    return displayed_page()[text_geometry().offset(r, c)];
+  }
+  uint8_t attr_at(int r, int c) const {
+    return displayed_page()[text_geometry().offset(r, c) + 1];
+  }
   CursorInfo cursor_state() const { return cursor(); }
   uint8_t mode() const { return mode_value(); }
   const std::string& out() const { return stdout_; }
@@ -135,6 +148,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
  protected:
   PcKey next_key() override;
   bool key_waiting() override;
+  int idle() override;
   void ring_bell() override { ++bells_; }
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
   void write_stream(int fd, std::string_view bytes) override;
@@ -164,6 +178,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   std::condition_variable cv_;
   State state_ = State::kNone;
   bool halting_ = false;
+  bool idling_ = false;   // the program is in its idle wait
+  bool resized_ = false;  // a resize the idle wait has not reported
   std::deque<Queued> queue_;
   std::thread program_;
   std::thread::id program_id_;

@@ -104,6 +104,36 @@ int device_error_code(int err, bool read, bool write) {
 Machine::Machine(HostFiles& files, std::string cwd) : files_(files), cwd_(std::move(cwd)) {
   blank_page(colour_.page0());
   blank_page(mono_.page0());
+  write_geometry_to_bda();
+}
+
+void Machine::write_geometry_to_bda() {
+  const auto word = [this](uint16_t offset, size_t v) {
+    bda_[offset] = static_cast<uint8_t>(v);
+    bda_[offset + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  word(kBdaColumns, static_cast<size_t>(geometry_.cols));
+  // A page of the whole segment does not fit the word; it is reported as 0,
+  // as 64 KB wraps to 0 in 16 bits.
+  word(kBdaPageBytes, geometry_.page_bytes());
+  bda_[kBdaLastRow] = static_cast<uint8_t>(geometry_.rows - 1);
+}
+
+bool Machine::set_text_geometry(int cols, int rows) {
+  const TextGeometry next = fit_geometry(cols, rows);
+  if (next == geometry_) return false;
+  for (VideoSegment* segment : {&colour_, &mono_}) {
+    std::vector<uint8_t> old(segment->page0(), segment->page0() + geometry_.page_bytes());
+    relay_page(old.data(), geometry_, segment->page0(), next);
+  }
+  if (cursor_.row >= geometry_.rows) {
+    cursor_.row = static_cast<uint8_t>(next.rows);
+  } else if (cursor_.row >= next.rows || cursor_.col >= next.cols) {
+    cursor_.row = static_cast<uint8_t>(next.rows);  // its cell is gone: out of sight
+  }
+  geometry_ = next;
+  write_geometry_to_bda();
+  return true;
 }
 
 Machine::~Machine() {
@@ -121,7 +151,7 @@ uint8_t* Machine::page_for_mode() {
 void Machine::int10_set_mode(uint8_t mode) {
   take_over();
   mode_ = mode;
-  blank_page(page_for_mode());
+  blank_page(page_for_mode(), geometry_.page_bytes());
   cursor_.row = cursor_.col = 0;
   if (mode == kMonoTextMode) {
     cursor_.start_line = kMonoCursorStart;
@@ -162,14 +192,14 @@ void blank_cells(uint8_t* row_start, int left, int right, uint8_t attr) {
 
 // Scrolls the window and returns what moved, or a window of 0 lines when
 // the window was blanked or is empty.
-WindowScroll scroll_window(uint8_t* page, bool up, int lines, uint8_t attr, int top, int left,
-                           int bottom, int right) {
-  bottom = std::min(bottom, kScreenRows - 1);
-  right = std::min(right, kScreenCols - 1);
+WindowScroll scroll_window(uint8_t* page, TextGeometry g, bool up, int lines, uint8_t attr,
+                           int top, int left, int bottom, int right) {
+  bottom = std::min(bottom, g.rows - 1);
+  right = std::min(right, g.cols - 1);
   if (top > bottom || left > right) return {};
   const int height = bottom - top + 1;
   const size_t width_bytes = static_cast<size_t>(right - left + 1) * kBytesPerCell;
-  auto row = [&](int r) { return page + cell_offset(r, 0); };
+  auto row = [&](int r) { return page + g.offset(r, 0); };
   if (lines == 0 || lines >= height) {
     for (int r = top; r <= bottom; ++r) blank_cells(row(r), left, right, attr);
     return {};
@@ -198,7 +228,7 @@ void Machine::int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t 
                               uint8_t bottom, uint8_t right) {
   take_over();
   const WindowScroll s =
-      scroll_window(page_for_mode(), true, lines, attr, top, left, bottom, right);
+      scroll_window(page_for_mode(), geometry_, true, lines, attr, top, left, bottom, right);
   if (s.lines != 0) on_scroll(s);
 }
 
@@ -206,15 +236,16 @@ void Machine::int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_
                                 uint8_t bottom, uint8_t right) {
   take_over();
   const WindowScroll s =
-      scroll_window(page_for_mode(), false, lines, attr, top, left, bottom, right);
+      scroll_window(page_for_mode(), geometry_, false, lines, attr, top, left, bottom, right);
   if (s.lines != 0) on_scroll(s);
 }
 
 void Machine::int10_write_char_attr(uint8_t ch, uint8_t page, uint8_t attr, uint16_t count) {
   take_over();
-  if (page != 0 || cursor_.row >= kScreenRows || cursor_.col >= kScreenCols) return;
+  if (page != 0 || cursor_.row >= geometry_.rows || cursor_.col >= geometry_.cols) return;
   uint8_t* p = page_for_mode();
-  for (size_t off = cell_offset(cursor_.row, cursor_.col); count > 0 && off < kPageBytes;
+  const size_t end = geometry_.page_bytes();
+  for (size_t off = geometry_.offset(cursor_.row, cursor_.col); count > 0 && off < end;
        off += kBytesPerCell, --count) {
     p[off] = ch;
     p[off + 1] = attr;
@@ -223,7 +254,7 @@ void Machine::int10_write_char_attr(uint8_t ch, uint8_t page, uint8_t attr, uint
 
 VideoModeInfo Machine::int10_get_mode() {
   take_over();
-  return VideoModeInfo{mode_, kScreenCols, 0};
+  return VideoModeInfo{mode_, static_cast<uint8_t>(geometry_.cols), 0};
 }
 
 // --- Keyboard --------------------------------------------------------------
@@ -248,6 +279,12 @@ uint8_t Machine::dos_read_key() {
 bool Machine::dos_key_available() {
   take_over();
   return pending_scan_ >= 0 || key_waiting();
+}
+
+int Machine::wait_for_input() {
+  take_over();
+  if (pending_scan_ >= 0) return kInputKey;
+  return idle();
 }
 
 void Machine::dos_direct_output(uint8_t dl) {
@@ -434,7 +471,7 @@ int Machine::dos_file_status(const char* name, DosFileStatus& status) {
                                                 : 0x2000;  // character device or other
   status.mode |= 0x0100;                                   // readable
   if (st.writable) status.mode |= 0x0080;
-  status.size = st.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(st.size);
+  status.size = st.size;
   status.mtime = st.mtime;
   return 0;
 }
@@ -534,6 +571,36 @@ const char* Machine::dos_getenv(const char* name) {
   return env(name);
 }
 
+bool Machine::local_time(int64_t seconds, std::tm& out) {
+  // The host library reads TZ from the process's environment, which is the
+  // program's own on the terminal but not on the headless machine: it is
+  // set to the program's value for the one conversion.
+  const char* wanted = env("TZ");
+  const char* current = std::getenv("TZ");
+  const bool had = current != nullptr;
+  const std::string saved = had ? current : "";
+  const bool same = wanted == nullptr ? !had : had && saved == wanted;
+  if (!same) {
+    if (wanted != nullptr) {
+      setenv("TZ", wanted, 1);
+    } else {
+      unsetenv("TZ");
+    }
+  }
+  tzset();
+  const time_t t = static_cast<time_t>(seconds);
+  const bool ok = localtime_r(&t, &out) != nullptr;
+  if (!same) {
+    if (had) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  return ok;
+}
+
 void Machine::dos_exit(int status) {
   end(status);
   std::abort();  // end() does not return
@@ -573,10 +640,29 @@ std::vector<std::string> Machine::expand_arguments(const std::vector<std::string
   return out;
 }
 
-void blank_page(uint8_t* page) {
-  for (int i = 0; i < kPageBytes; i += kBytesPerCell) {
+void blank_page(uint8_t* page, size_t bytes) {
+  for (size_t i = 0; i + 1 < bytes; i += kBytesPerCell) {
     page[i] = kBlankChar;
     page[i + 1] = kNormalAttr;
+  }
+}
+
+TextGeometry fit_geometry(int cols, int rows) {
+  TextGeometry g;
+  g.cols = std::clamp(cols, kMinScreenCols, kMaxScreenCols);
+  const int most_rows = static_cast<int>(kSegmentBytes / (static_cast<size_t>(g.cols) * kBytesPerCell));
+  g.rows = std::clamp(rows, kMinScreenRows, std::min(kMaxScreenRows, most_rows));
+  return g;
+}
+
+void relay_page(const uint8_t* from, TextGeometry from_geometry, uint8_t* to,
+                TextGeometry to_geometry) {
+  blank_page(to, to_geometry.page_bytes());
+  const int rows = std::min(from_geometry.rows, to_geometry.rows);
+  const size_t row_bytes =
+      static_cast<size_t>(std::min(from_geometry.cols, to_geometry.cols)) * kBytesPerCell;
+  for (int r = 0; r < rows; ++r) {
+    std::memcpy(to + to_geometry.offset(r, 0), from + from_geometry.offset(r, 0), row_bytes);
   }
 }
 

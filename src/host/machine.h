@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -51,6 +52,17 @@ struct WindowScroll {
   uint8_t lines = 0;
   bool up = true;
 };
+
+// The BIOS data area at segment 0040h, as far as the machine keeps it: what
+// a PC program reads there to learn the text screen's size.
+inline constexpr uint16_t kBdaColumns = 0x4A;    // word: columns
+inline constexpr uint16_t kBdaPageBytes = 0x4C;  // word: bytes of a page
+inline constexpr uint16_t kBdaLastRow = 0x84;    // byte: rows - 1
+inline constexpr size_t kBdaBytes = 256;
+
+// What the idle wait between keys ended on.
+inline constexpr int kInputKey = 0;            // a key can be read
+inline constexpr int kInputScreenChanged = 1;  // the text mode's size changed
 
 // INT 10h AH=0Fh.
 struct VideoModeInfo {
@@ -132,7 +144,7 @@ inline constexpr uint16_t kStatDirectory = 0x4000;
 inline constexpr uint16_t kStatRegular = 0x8000;
 struct DosFileStatus {
   uint16_t mode = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;  // the host's true size, which may pass DOS's 32 bits
   int64_t mtime = 0;  // seconds since 1970
 };
 
@@ -154,6 +166,14 @@ class Machine {
   const uint8_t* displayed_page() const {
     return mode_ == kMonoTextMode ? mono_.page0() : colour_.page0();
   }
+  // The text mode's size: the terminal's, within the limits of video.h.
+  TextGeometry text_geometry() const { return geometry_; }
+
+  // --- BIOS data area (segment 0040h) -----------------------------------------
+  uint8_t bios_data_byte(uint16_t offset) const { return bda_[offset % kBdaBytes]; }
+  uint16_t bios_data_word(uint16_t offset) const {
+    return static_cast<uint16_t>(bios_data_byte(offset) | bios_data_byte(offset + 1) << 8);
+  }
 
   // --- INT 10h, video BIOS (page 0 only) ----------------------------------
   // 00h: sets the mode, blanks page 0 in attribute 07h, restores the
@@ -161,7 +181,8 @@ class Machine {
   void int10_set_mode(uint8_t mode);
   // 01h: CH and CL, the first and last scan line of the cursor.
   void int10_set_cursor_shape(uint8_t start_line, uint8_t end_line);
-  // 02h and 03h. Row 25 and beyond park the cursor out of sight.
+  // 02h and 03h. The row after the last (25 in the 80x25 mode) and beyond
+  // park the cursor out of sight.
   void int10_set_cursor(uint8_t page, uint8_t row, uint8_t col);
   CursorInfo int10_get_cursor(uint8_t page);
   // 06h and 07h: scroll the window (inclusive coordinates, clipped to the
@@ -188,6 +209,11 @@ class Machine {
   // 0Bh: whether a key is waiting (the second code of an extended key
   // counts).
   bool dos_key_available();
+  // The idle wait a PC program makes between keys (DOS's idle call): returns
+  // kInputKey once a key can be read without waiting, or
+  // kInputScreenChanged when the text mode's size changed during the wait
+  // (the terminal was resized). Keys are never lost to it.
+  int wait_for_input();
   // 06h: direct console output. Only DL = 7, the bell, is offered.
   void dos_direct_output(uint8_t dl);
   // 1Ah and 2Fh. The machine starts with a transfer area of its own.
@@ -211,6 +237,11 @@ class Machine {
   int dos_close(int handle);
   // The file status behind the standard library's stat.
   int dos_file_status(const char* name, DosFileStatus& status);
+  // The local time of a moment (seconds since 1970), as the standard
+  // library's localtime gives it, in the zone that TZ in the program's
+  // environment names (the host's own zone when TZ is not set). False when
+  // the host cannot convert it.
+  bool local_time(int64_t seconds, std::tm& out);
   // 30h.
   DosVersion dos_version() const { return version_; }
   // The environment: the value of a variable, or null. The pointer stays
@@ -263,6 +294,9 @@ class Machine {
   virtual void take_over() {}
   // Waits for the next keystroke, showing video memory first.
   virtual PcKey next_key() = 0;
+  // The idle wait: returns kInputKey when a keystroke is ready for
+  // next_key, kInputScreenChanged after set_text_geometry changed the size.
+  virtual int idle() { return kInputKey; }
   // Whether a keystroke is waiting, showing video memory first.
   virtual bool key_waiting() = 0;
   // Called at every file service, for showing video memory during long work.
@@ -276,6 +310,11 @@ class Machine {
   virtual bool allocation_allowed(size_t /*bytes*/) { return true; }
 
   void set_mode_value(uint8_t mode) { mode_ = mode; }
+  // Gives the text mode the size nearest to cols x rows (fit_geometry): page
+  // 0 of both segments keeps what fits of its cells, the BIOS data area and
+  // the mode service report the new size, and a parked cursor stays parked.
+  // Returns whether the size changed.
+  bool set_text_geometry(int cols, int rows);
   uint8_t mode_value() const { return mode_; }
   void set_dos_version(DosVersion v) { version_ = v; }
   const CursorInfo& cursor() const { return cursor_; }
@@ -315,7 +354,11 @@ class Machine {
 
   HostFiles& files_;
   std::string cwd_;
+  void write_geometry_to_bda();
+
   uint8_t mode_ = kColourTextMode;
+  TextGeometry geometry_;
+  std::array<uint8_t, kBdaBytes> bda_{};
   VideoSegment colour_;
   VideoSegment mono_;
   CursorInfo cursor_;

@@ -1,10 +1,13 @@
-// Text-mode video memory and the hardware facts of the 80x25 text screen.
+// Text-mode video memory and the hardware facts of the text screen.
 //
 // Each video segment is a 64 KB image addressed with 16-bit offsets, so no
-// offset a caller computes can leave it. Page 0, the first 4,000 bytes, is
-// what the display shows: 25 rows of 80 cells, each a character byte followed
-// by an attribute byte. Owned by the Machine; the screen library writes into
-// it directly, the presenters read page 0.
+// offset a caller computes can leave it. Page 0, at the start of the
+// segment, is what the display shows: `rows` rows of `cols` cells in row
+// order, each a character byte followed by an attribute byte. The PC's
+// standard text mode is 80x25 (4,000 bytes); like the PC's larger text modes
+// (43 and 50 rows, 132 columns) the machine's may be larger, as large as
+// the terminal, and never smaller than 80x20. Owned by the Machine; the
+// screen library writes into it directly, the presenters read page 0.
 #ifndef KIVO_HOST_VIDEO_H_
 #define KIVO_HOST_VIDEO_H_
 
@@ -18,11 +21,20 @@ inline constexpr uint16_t kColourSegment = 0xB800;  // colour adapters (every mo
 inline constexpr uint16_t kMonoSegment = 0xB000;    // monochrome adapter, mode 7
 inline constexpr uint8_t kColourTextMode = 3;       // 80x25 colour text
 inline constexpr uint8_t kMonoTextMode = 7;         // 80x25 monochrome text
+// The standard 80x25 text mode.
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kBytesPerCell = 2;
 inline constexpr int kBytesPerRow = kScreenCols * kBytesPerCell;  // 160
 inline constexpr int kPageBytes = kScreenRows * kBytesPerRow;     // 4,000
+// The sizes the machine's text mode can take: at least 80x20, at most 255
+// columns (the mode service reports them in a byte) and as many rows as
+// page 0 can hold inside the segment.
+inline constexpr int kMinScreenCols = 80;
+inline constexpr int kMinScreenRows = 20;
+inline constexpr int kMaxScreenCols = 255;
+inline constexpr int kMaxScreenRows = 255;
+inline constexpr size_t kSegmentBytes = 65536;
 inline constexpr uint8_t kBlankChar = 0x20;
 inline constexpr uint8_t kNormalAttr = 0x07;  // light grey on black
 
@@ -33,6 +45,21 @@ inline constexpr uint8_t kMonoCursorStart = 11, kMonoCursorEnd = 12;
 // Bit 5 of the start line turns the cursor off.
 inline constexpr uint8_t kCursorOffBit = 0x20;
 
+// The size of the text mode. Always within the limits above.
+struct TextGeometry {
+  int cols = kScreenCols;
+  int rows = kScreenRows;
+  size_t page_bytes() const { return static_cast<size_t>(cols) * rows * kBytesPerCell; }
+  size_t offset(int row, int col) const {
+    return (static_cast<size_t>(row) * cols + static_cast<size_t>(col)) * kBytesPerCell;
+  }
+  friend bool operator==(const TextGeometry&, const TextGeometry&) = default;
+};
+
+// The nearest size the machine offers to a terminal of cols x rows.
+TextGeometry fit_geometry(int cols, int rows);
+
+// Where cell (row, col) of the standard 80x25 mode starts.
 constexpr size_t cell_offset(int row, int col) {
   return static_cast<size_t>(row) * kBytesPerRow + static_cast<size_t>(col) * kBytesPerCell;
 }
@@ -42,7 +69,7 @@ class VideoSegment {
   uint8_t& operator[](uint16_t offset) { return bytes_[offset]; }
   uint8_t operator[](uint16_t offset) const { return bytes_[offset]; }
 
-  // Page 0, kPageBytes long.
+  // Page 0, TextGeometry::page_bytes() long.
   uint8_t* page0() { return bytes_.data(); }
   const uint8_t* page0() const { return bytes_.data(); }
 
@@ -50,8 +77,13 @@ class VideoSegment {
   std::array<uint8_t, 65536> bytes_{};
 };
 
-// Fills a page image with blanks in the normal attribute.
-void blank_page(uint8_t* page);
+// Fills `bytes` of a page image with blanks in the normal attribute.
+void blank_page(uint8_t* page, size_t bytes = kPageBytes);
+
+// Copies a page of geometry `from` into one of geometry `to`, cell by cell
+// from the top left: what does not fit is cut, what is new is blank.
+void relay_page(const uint8_t* from, TextGeometry from_geometry, uint8_t* to,
+                TextGeometry to_geometry);
 
 }  // namespace kivo
 

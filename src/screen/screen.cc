@@ -60,14 +60,14 @@ void Screen::scr_init() {
   initial_mode = bios_get_mode(columns);
   video_segment = initial_mode == kMonoTextMode ? kMonoSegment : kColourSegment;
   out_offset = 0;
-  scrn_buf = static_cast<uint8_t*>(pc_.heap_alloc(kScreenBufferBytes));
+  scrn_buf = static_cast<uint8_t*>(pc_.heap_alloc(kScreenImageBufferBytes));
   if (scrn_buf == nullptr) no_memory("scrn_buf");
   hprintf_buffer = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
   if (hprintf_buffer == nullptr) no_memory("hprintf_buffer");
   bios_get_cursor(dos_cursor_row, dos_cursor_col);
   text_attr = pc_.video(video_segment)[1] & kStartAttrMask;
   scr_push();
-  bios_set_cursor(kParkRow, 0);
+  bios_set_cursor(park_row(), 0);
 }
 
 void Screen::scr_term() {
@@ -82,12 +82,14 @@ void Screen::scr_term() {
 void Screen::scr_goto(int16_t row, int16_t col) {
   out_row = row;
   out_col = col;
-  out_offset = static_cast<uint16_t>(row * kBytesPerRow + col * kBytesPerCell);
+  out_offset = static_cast<uint16_t>((row * bios_screen_columns() + col) * kBytesPerCell);
 }
 
-void Screen::put_cell(VideoSegment& v, uint8_t ch) {
-  v[out_offset] = ch;
-  v[static_cast<uint16_t>(out_offset + 1)] = text_attr;
+void Screen::put_cell(VideoSegment& v, uint8_t ch, size_t page_end) {
+  if (out_offset < page_end) {
+    v[out_offset] = ch;
+    v[static_cast<uint16_t>(out_offset + 1)] = text_attr;
+  }
   out_offset = static_cast<uint16_t>(out_offset + kBytesPerCell);
   ++out_col;
 }
@@ -100,6 +102,7 @@ void Screen::new_row() {
 
 void Screen::scr_puts(const char* text) {
   VideoSegment& v = pc_.video(video_segment);
+  const size_t end = geometry().page_bytes();
   for (const char* p = text; *p != '\0'; ++p) {
     const uint8_t ch = static_cast<uint8_t>(*p);
     if (ch == '\n') {
@@ -108,7 +111,7 @@ void Screen::scr_puts(const char* text) {
       out_col = 0;
       scr_goto(out_row, 0);
     } else {
-      put_cell(v, ch);
+      put_cell(v, ch, end);
     }
   }
 }
@@ -124,26 +127,27 @@ void Screen::hprintf(const char* format, ...) {
 
 void Screen::scr_put_text(char* text) {
   VideoSegment& v = pc_.video(video_segment);
+  const size_t end = geometry().page_bytes();
   for (char* p = text; *p != '\0'; ++p) {
     uint8_t ch = static_cast<uint8_t>(*p);
     if (ch == '\n') {
-      if (show_controls) put_cell(v, ch);
+      if (show_controls) put_cell(v, ch, end);
       new_row();
       continue;
     }
     if (ch == '\t') {
       if (show_controls) {
-        put_cell(v, ch);
+        put_cell(v, ch, end);
       } else {
         do {
-          put_cell(v, ' ');
+          put_cell(v, ' ', end);
         } while (out_col % 8 != 0);
       }
     } else {
       if (!show_controls && ch < 0x20) ch = ' ';
       if (!show_eight_bit && (ch & 0x80) != 0) ch &= 0x7F;
       *p = static_cast<char>(ch);
-      put_cell(v, ch);
+      put_cell(v, ch, end);
     }
     if (out_col > right_edge) {
       new_row();
@@ -153,7 +157,8 @@ void Screen::scr_put_text(char* text) {
 }
 
 void Screen::scr_clear() {
-  for (int i = 0; i < kPageBytes; i += kBytesPerCell) {
+  const size_t bytes = geometry().page_bytes();
+  for (size_t i = 0; i < bytes; i += kBytesPerCell) {
     scrn_buf[i] = fill_char;
     scrn_buf[i + 1] = text_attr;
   }
@@ -165,7 +170,7 @@ void Screen::scr_show() {
 }
 
 void Screen::scr_put_image(const uint8_t* image) {
-  std::memcpy(pc_.video(video_segment).page0(), image, kPageBytes);
+  std::memcpy(pc_.video(video_segment).page0(), image, geometry().page_bytes());
 }
 
 // --- Screen Stack --------------------------------------------------------------
@@ -176,20 +181,21 @@ void Screen::scr_push() {
     report("\x1b[2JCan't get Screen Stack Memory!");
     return;
   }
-  auto* image = static_cast<uint8_t*>(pc_.heap_alloc(kPageBytes));
+  const TextGeometry g = geometry();
+  auto* image = static_cast<uint8_t*>(pc_.heap_alloc(g.page_bytes()));
   if (image == nullptr) {
     pc_.heap_free(node_block);
     report("\x1b[2JCan't get New Screen Memory!");
     return;
   }
-  std::memcpy(image, pc_.video(video_segment).page0(), kPageBytes);
-  screen_stack_top_ = new (node_block) StackNode{screen_stack_top_, image};
+  std::memcpy(image, pc_.video(video_segment).page0(), g.page_bytes());
+  screen_stack_top_ = new (node_block) StackNode{screen_stack_top_, image, g};
 }
 
 void Screen::scr_pop() {
   StackNode* node = screen_stack_top_;
   if (node == &bottom_) return;
-  scr_put_image(node->image);
+  relay_page(node->image, node->geometry, pc_.video(video_segment).page0(), geometry());
   pc_.heap_free(node->image);
   screen_stack_top_ = node->below;
   pc_.heap_free(node);

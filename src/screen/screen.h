@@ -11,7 +11,13 @@
 // The fields are the library's state as its callers use it: they set
 // `text_attr` and the display flags freely, and nobody saves or restores
 // them. Positions are not checked: a caller keeps its text inside the
-// screen, and offsets wrap within the 64 KB video segment.
+// screen, and offsets wrap within the 64 KB video segment; what would land
+// past the last cell of page 0 is dropped.
+//
+// The screen is as large as the BIOS data area says (80x25 on a standard
+// PC, the terminal's size here); every offset is computed from the columns
+// it reports at the moment, so text lands in the right cell even when the
+// size changed under an open box.
 #ifndef KIVO_SCREEN_SCREEN_H_
 #define KIVO_SCREEN_SCREEN_H_
 
@@ -21,8 +27,9 @@
 
 namespace kivo {
 
-inline constexpr int kScreenBufferBytes = kPageBytes + 1;  // scrn_buf, hprintf_buffer
-inline constexpr int16_t kParkRow = 25;                    // the hidden cursor's row
+inline constexpr int kScreenBufferBytes = kPageBytes + 1;  // hprintf_buffer
+// scrn_buf holds the largest page the segment can hold.
+inline constexpr int kScreenImageBufferBytes = static_cast<int>(kSegmentBytes) + 1;
 
 class Screen {
  public:
@@ -52,9 +59,11 @@ class Screen {
   // `show_eight_bit`, and the row ended after column `right_edge` or at a
   // line feed. Filtered characters are replaced in the caller's buffer.
   void scr_put_text(char* text);
-  // Fills scrn_buf with fill_char in text_attr and homes the position.
+  // Fills the screen's cells of scrn_buf with fill_char in text_attr and
+  // homes the position.
   void scr_clear();
   void scr_show();
+  // Copies an image of the screen's present size into video memory.
   void scr_put_image(const uint8_t* image);
 
   // Saves video memory as the new top of the Screen Stack. When memory for
@@ -62,7 +71,8 @@ class Screen {
   // pushed.
   void scr_push();
   // Shows the top image again and discards it; nothing when the stack is
-  // empty.
+  // empty. An image saved at another screen size shows what fits of it from
+  // the top left, blank where it has nothing.
   void scr_pop();
   // Images on the stack.
   int stack_depth() const;
@@ -73,6 +83,22 @@ class Screen {
   void bios_set_cursor(int16_t row, int16_t col);
   void bios_get_cursor(int16_t& row, int16_t& col);
   int16_t bios_get_mode(int16_t& columns);
+  // The screen's size from the BIOS data area: columns (0040:004A) and rows
+  // (0040:0084, which holds the last row's number).
+  int16_t bios_screen_columns() const {
+    return static_cast<int16_t>(pc_.bios_data_word(kBdaColumns));
+  }
+  int16_t bios_screen_rows() const {
+    return static_cast<int16_t>(pc_.bios_data_byte(kBdaLastRow) + 1);
+  }
+  // The row that parks the hardware cursor out of sight: the one after the
+  // last (25 on the 80x25 screen).
+  int16_t park_row() const { return bios_screen_rows(); }
+  // Blanks the whole screen in text_attr through the BIOS.
+  void blank_screen() {
+    bios_scroll_up(0, 0, static_cast<int16_t>(bios_screen_rows() - 1),
+                   static_cast<int16_t>(bios_screen_columns() - 1), 0);
+  }
   // Scroll the window (inclusive) by `lines`, filling with blanks in
   // text_attr; 0 lines blanks it.
   void bios_scroll_up(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines);
@@ -99,16 +125,20 @@ class Screen {
   struct StackNode {
     StackNode* below;
     uint8_t* image;
+    TextGeometry geometry;  // the size the image was saved at
   };
 
-  void put_cell(VideoSegment& v, uint8_t ch);
+  TextGeometry geometry() const {
+    return TextGeometry{bios_screen_columns(), bios_screen_rows()};
+  }
+  void put_cell(VideoSegment& v, uint8_t ch, size_t page_end);
   void new_row();
   [[noreturn]] void no_memory(const char* what);
   void report(const char* message);
   void free_buffers();
 
   Machine& pc_;
-  StackNode bottom_{&bottom_, nullptr};
+  StackNode bottom_{&bottom_, nullptr, {}};
   StackNode* screen_stack_top_ = &bottom_;
 };
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos/dos.h"
 #include "dos/dos_file.h"
 
 namespace kivo {
@@ -14,9 +13,8 @@ constexpr int kOpenFailedStatus = 1;
 
 }  // namespace
 
-LineStore::LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page,
-                     Dialogs& dialogs)
-    : pc_(pc), scr_(scr), view_(view), status_(status), page_(page), dialogs_(dialogs) {
+LineStore::LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener)
+    : pc_(pc), longest_line_(longest_line), listener_(listener) {
   std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
   lines[0] = end_line_;
 }
@@ -34,12 +32,7 @@ std::span<char* const> LineStore::from(int index) const {
 }
 
 void LineStore::open_failed(int error, bool usage) {
-  scr_.text_attr = kNormalAttr;
-  scr_.scr_term();
-  report_error(pc_, texts::kFileErrorSource, error);
-  if (usage) {
-    for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);
-  }
+  listener_.open_failed(error, usage);
   pc_.dos_exit(kOpenFailedStatus);
 }
 
@@ -48,11 +41,6 @@ int LineStore::open(DosFile& file, const char* name, bool usage) {
   if (std::strlen(name) >= kNameBufferBytes) open_failed(ENAMETOOLONG, usage);
   if (int err = file.open(name, "r"); err != 0) open_failed(err, usage);
   return 0;
-}
-
-void LineStore::tell(const char* message) {
-  dialogs_.dlg_message(1, 10, message);
-  page_.invalidate();
 }
 
 int LineStore::read_line(DosFile& file) {
@@ -64,7 +52,7 @@ int LineStore::read_line(DosFile& file) {
        (p = static_cast<char*>(std::memchr(p, '\0', read_buffer_ + len - p)));) {
     *p++ = '\x01';
   }
-  if (static_cast<int>(len) > view_.longest_line) view_.longest_line = static_cast<int16_t>(len);
+  if (static_cast<int>(len) > longest_line_) longest_line_ = static_cast<int16_t>(len);
   if (len == 0 || read_buffer_[len - 1] != '\n') read_buffer_[len++] = '\n';
   read_buffer_[len] = '\0';
   return static_cast<int>(len);
@@ -72,12 +60,12 @@ int LineStore::read_line(DosFile& file) {
 
 bool LineStore::store(int length, int& at) {
   if (at == kMaxFileLines) {
-    tell(texts::kLineLimit);
+    listener_.load_stopped(LoadStop::kLineLimit);
     return false;
   }
   auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(length) + 1));
   if (block == nullptr) {
-    tell(texts::kOutOfMemory);
+    listener_.load_stopped(LoadStop::kOutOfMemory);
     // The line before is given up too, leaving some memory free.
     if (at > 0) {
       pc_.heap_free(lines[--at]);
@@ -91,17 +79,14 @@ bool LineStore::store(int length, int& at) {
 }
 
 int16_t LineStore::load_file(const char* name) {
-  view_.mark_start = view_.mark_stop = 0;
+  listener_.text_replaced();
   std::fill(std::begin(lines), std::end(lines), nullptr);
   DosFile file(pc_);
   open(file, name, true);
+  const int first_page = listener_.first_page_lines();
   int n = 0;
   for (int length; (length = read_line(file)) >= 0 && store(length, n);) {
-    if (n == kFirstPageLines) {
-      status_.draw_status(name, -1);
-      page_.invalidate();
-      page_.draw_page(from(0), 0, 0);
-    }
+    if (n == first_page) listener_.first_page_ready(name, *this);
   }
   lines[n] = end_line_;
   lines[n + 1] = nullptr;
@@ -131,6 +116,91 @@ int16_t LineStore::merge_file(const char* name, int16_t index, int16_t old_count
     std::rotate(lines + index, lines + old_count, lines + total);
   }
   return total;
+}
+
+int LineStore::end_index() const {
+  int e = 0;
+  while (e < kTableEntries && lines[e] != nullptr && lines[e] != end_line_) ++e;
+  return e;
+}
+
+int16_t LineStore::delete_line(int index) {
+  if (index < 0 || index >= kTableEntries) return 0;
+  char* line = lines[index];
+  if (line == nullptr || line == end_line_) return 0;
+  pc_.heap_free(line);
+  // Every later entry moves down, the end-of-file line and the empty entry
+  // that ends the table with them.
+  int last = index + 1;
+  while (last < kTableEntries - 1 && lines[last] != nullptr) ++last;
+  std::memmove(lines + index, lines + index + 1, sizeof(char*) * static_cast<size_t>(last - index));
+  lines[last] = nullptr;
+  return 1;
+}
+
+template <typename Keep>
+int16_t LineStore::compact(int first, Keep keep) {
+  int to = first;
+  int from_index = first;
+  for (; from_index < kTableEntries && lines[from_index] != nullptr &&
+         lines[from_index] != end_line_;
+       ++from_index) {
+    char* line = lines[from_index];
+    if (keep(from_index, line)) {
+      lines[to++] = line;
+    } else {
+      pc_.heap_free(line);
+    }
+  }
+  const int removed = from_index - to;
+  if (removed > 0 && from_index < kTableEntries) {
+    // The end-of-file line follows the lines kept; the entries it leaves are
+    // empty like the rest of the table behind it.
+    lines[to] = lines[from_index];
+    std::fill(lines + to + 1, lines + from_index + 1, nullptr);
+  }
+  return static_cast<int16_t>(removed);
+}
+
+int16_t LineStore::remove_block(int start, int stop, int16_t line_count) {
+  if (line_count < 2 || start < 0 || start > stop) return 0;
+  const int end = std::min(end_index(), static_cast<int>(line_count));
+  if (start >= end) return 0;
+  const int last = std::min(stop, end - 1);
+  return compact(start, [&](int i, const char*) { return i > last; });
+}
+
+namespace {
+
+// A line feed after 0 to 10 blanks.
+bool is_blank(const char* line) {
+  int blanks = 0;
+  while (line[blanks] == ' ') ++blanks;
+  return blanks <= 10 && line[blanks] == '\n' && line[blanks + 1] == '\0';
+}
+
+}  // namespace
+
+int16_t LineStore::remove_repeated_blank_lines() {
+  bool previous_blank = false;
+  return compact(0, [&](int, const char* line) {
+    const bool blank = is_blank(line);
+    const bool keep = !(blank && previous_blank);
+    previous_blank = blank;
+    return keep;
+  });
+}
+
+int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
+  if (first < 0) return 0;
+  return compact(first, [&](int, const char* line) { return !matcher.holds(line); });
+}
+
+int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
+  for (int i = first; i >= 0 && i + 1 < kTableEntries && lines[i + 1] != nullptr; i += step) {
+    if (matcher.holds(lines[i])) return static_cast<int16_t>(i);
+  }
+  return -1;
 }
 
 void LineStore::free_lines() {

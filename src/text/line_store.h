@@ -4,10 +4,12 @@
 // a file's lines, appending adds them after the last line, merging inserts
 // them at a line; every other operation on lines keeps the table's shape.
 //
+// Deletions take lines out and free them at once; they never touch a file.
+//
 // One LineStore per run. Files are opened and closed within one call and
-// only read. A file that cannot be opened ends the program: the screen is
-// given back, "File Error, Source File: " and the reason go to standard
-// error, and the status is 1.
+// only read. What loading has to show (the first page, a load cut short, a
+// file that cannot be opened) it tells a LoadListener, which the viewer
+// supplies, so that the table knows nothing of the screen.
 #ifndef KIVO_TEXT_LINE_STORE_H_
 #define KIVO_TEXT_LINE_STORE_H_
 
@@ -15,11 +17,7 @@
 #include <span>
 
 #include "host/machine.h"
-#include "screen/screen.h"
-#include "ui/dialogs.h"
-#include "view/page.h"
-#include "view/status_line.h"
-#include "view/view_state.h"
+#include "text/search.h"
 
 namespace kivo {
 
@@ -31,29 +29,45 @@ inline constexpr int kNameBufferBytes = 66;  // 65 characters and NUL
 inline constexpr int16_t kFirstPageLines = 25;
 inline constexpr char kEndOfFileText[] = "********** End of File **********\n";
 
-// The usage block start-up prints for an empty command line; a file that
-// cannot be opened is followed by the same block without its first line.
-inline constexpr const char* kUsageBlock[] = {
-    "Command Line Error",
-    "",
-    "Usage:  TARNIV filename",
-    "",
-    "Note:  Filename can contain the DOS wild card",
-    "       characters '*' and '?'.",
+class LineStore;
+
+// Why a load stopped before the end of its file.
+enum class LoadStop { kLineLimit, kOutOfMemory };
+
+// What loading tells the viewer.
+class LoadListener {
+ public:
+  virtual ~LoadListener() = default;
+  // load_file is about to replace the text.
+  virtual void text_replaced() = 0;
+  // How many lines make the first page (the screen's rows: 25 on the
+  // 80x25 screen).
+  virtual int first_page_lines() const { return kFirstPageLines; }
+  // The first page of `name` is in the table: its entries hold the first
+  // first_page_lines() lines and the entry after them is empty (the
+  // end-of-file line comes at the end).
+  virtual void first_page_ready(const char* name, const LineStore& store) = 0;
+  // The load stops early, keeping what was read; returns once the user has
+  // been told.
+  virtual void load_stopped(LoadStop why) = 0;
+  // The file cannot be opened (error is an errno value; `usage` for the
+  // first load of a run). Ends the program; if it returns, the store ends
+  // it with status 1.
+  virtual void open_failed(int error, bool usage) = 0;
 };
 
 class LineStore {
  public:
-  LineStore(Machine& pc, Screen& scr, ViewState& view, StatusLine& status, Page& page,
-            Dialogs& dialogs);
+  // longest_line: where the greatest line length read in this run is kept.
+  LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener);
   ~LineStore();
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
   // Replaces the text with the file's lines and returns their number; the
-  // first page is drawn as soon as 25 lines are in memory. Resets the block
-  // marks. A full table or no memory ends the load early with a message,
-  // keeping what was read (with no memory, all but the last line).
+  // listener hears of it first, and again as soon as its first page is in
+  // memory. A full table or no memory ends the load early, keeping what was
+  // read (with no memory, all but the last line).
   int16_t load_file(const char* name);
   // Adds the file's lines after the last line; returns how many (-1 when
   // memory ran out before the first, which gives up the last line held).
@@ -63,6 +77,25 @@ class LineStore {
   int16_t merge_file(const char* name, int16_t index, int16_t old_count);
   // Releases every file line.
   void free_lines();
+
+  // --- Deletion: each keeps the table's shape and returns the lines removed;
+  // the caller lowers its line count by that. ---------------------------------
+  // Removes the file line at `index`: 1, or 0 for an empty entry, the
+  // end-of-file line or an index outside the table.
+  int16_t delete_line(int index);
+  // Removes lines start through stop of a text of line_count lines, when it
+  // has at least 2. A reversed block removes nothing; a stop at or beyond
+  // the end-of-file line is brought back to the last file line.
+  int16_t remove_block(int start, int stop, int16_t line_count);
+  // Reduces every run of blank lines (a line feed after 0 to 10 blanks) to
+  // its first line.
+  int16_t remove_repeated_blank_lines();
+  // Removes every file line from `first` on that holds the matcher's text.
+  int16_t remove_lines_holding(int first, LineMatcher& matcher);
+
+  // The first file line, walking from `first` by `step` (+1 or -1), that
+  // holds the matcher's text; -1 when the walk leaves the file lines first.
+  int16_t search(int first, int step, LineMatcher& matcher) const;
 
   // The table from `index` on (empty past its end).
   std::span<char* const> from(int index) const;
@@ -86,17 +119,19 @@ class LineStore {
   int open(class DosFile& file, const char* name, bool usage);
   // Stores the line just read in entry `at` and moves `at` on. False when
   // the load must stop: the table is full, or memory ran out (and the line
-  // before was given up too); a message says so.
+  // before was given up too); the listener is told.
   bool store(int length, int& at);
-  // The partial-load message; it waits for a key.
-  void tell(const char* message);
+  // Keeps the entries from `first` for which keep(line) holds, in order,
+  // frees the others, and moves the end-of-file line and the empty entries
+  // up behind them. Returns the lines removed.
+  template <typename Keep>
+  int16_t compact(int first, Keep keep);
+  // The end-of-file line's index.
+  int end_index() const;
 
   Machine& pc_;
-  Screen& scr_;
-  ViewState& view_;
-  StatusLine& status_;
-  Page& page_;
-  Dialogs& dialogs_;
+  int16_t& longest_line_;
+  LoadListener& listener_;
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -160,14 +161,20 @@ int16_t Dialogs::dlg_input(int16_t row, int16_t title, const char* prompt, char*
                        static_cast<int16_t>(kTextColumn + prompt_length));
   const int16_t result =
       edit_line(scr_, buffer, max_length, static_cast<int16_t>(kInputWidth - prompt_length), 0);
-  scr_.bios_set_cursor(kParkRow, 0);
+  scr_.bios_set_cursor(scr_.park_row(), 0);
   return result;
 }
 
 void Dialogs::show_help() {
   scr_.text_attr = settings_.dialog_attr();
-  scr_.scr_goto(0, 0);
-  for (int r = 0; r < kHelpRows; ++r) scr_.scr_puts(help_line(r));
+  // The page keeps its 80x25 layout at the top left of a larger screen, the
+  // rest blank; a shorter screen cuts its last rows.
+  scr_.blank_screen();
+  const int rows = std::min<int>(kHelpRows, scr_.bios_screen_rows());
+  for (int r = 0; r < rows; ++r) {
+    scr_.scr_goto(static_cast<int16_t>(r), 0);
+    scr_.scr_puts(help_line(r));
+  }
   wait_key(nullptr);
 }
 

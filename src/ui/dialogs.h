@@ -54,10 +54,12 @@ inline constexpr char kDeleteAllQuestion[] =
     "Delete ALL lines that include the string.  Are you sure? Y/N";
 inline constexpr char kLinesDeleteFormat[] = "Lines Delete:  %u";
 inline constexpr char kDeleteBlankLines[] = "Delete Blank Lines";
+inline constexpr char kCouldNotFindFormat[] = "Could not find: %s";
 inline constexpr char kCaseSenseFormat[] = "Case sense is \"%s\".  Toggle?  Y/N";
 inline constexpr char kChangeDeleteFileName[] = "Change delete string file name? Y/N";
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 }  // namespace texts
+
 
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
@@ -94,6 +96,10 @@ class Dialogs {
                     int16_t max_length);
   // The full-screen help page until a key is pressed.
   void show_help();
+  // The first row of a box on the screen's last three rows (22 on the
+  // 25-row screen), where the goto and export boxes stand.
+  int16_t bottom_box_row() const { return static_cast<int16_t>(screen_rows() - 3); }
+  int16_t screen_rows() const { return scr_.bios_screen_rows(); }
 
  private:
   Screen& scr_;

@@ -190,7 +190,7 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     if (path == nullptr) {
       // Nothing matched: the screen is cleared and the list shown again.
       scr_.text_attr = settings_.normal_attr();
-      scr_.bios_scroll_up(0, 0, 24, 79, 0);
+      scr_.blank_screen();
       scr_.scr_goto(0, 0);
       draw_box();
       show_name(names, count, n);

@@ -184,7 +184,7 @@ int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, 
   }
   f.insert = true;
   f.set_cursor_shape();
-  scr.bios_set_cursor(kParkRow, 0);
+  scr.bios_set_cursor(scr.park_row(), 0);
   if (had_line_feed) std::strcat(buffer, "\n");
   return result;
 }

@@ -6,16 +6,13 @@
 namespace kivo {
 namespace {
 
-// A row never shows more than 80 cells and every byte takes at least one,
-// so this much of a line is all a row can show.
-constexpr size_t kVisibleBytes = kScreenCols + 1;
-
 }  // namespace
 
 Page::Look Page::look(int16_t column_offset) const {
   return Look{column_offset,           view_.mark_start,        view_.mark_stop,
-              scr_.show_controls,      scr_.show_eight_bit,     settings_.line_numbers(),
-              settings_.normal_attr(), settings_.marked_attr(), settings_.status_attr()};
+              scr_.show_controls,      scr_.show_eight_bit,     scr_.bios_screen_columns(),
+              settings_.line_numbers(), settings_.normal_attr(), settings_.marked_attr(),
+              settings_.status_attr()};
 }
 
 bool Page::row_on_page(int row) const {
@@ -24,7 +21,7 @@ bool Page::row_on_page(int row) const {
 
 void Page::paint_row_attr(uint8_t attr) {
   VideoSegment& v = scr_.pc().video(scr_.video_segment);
-  for (int c = 0; c < kScreenCols; ++c) {
+  for (int c = 0; c < columns_; ++c) {
     v[static_cast<uint16_t>(scr_.out_offset + c * kBytesPerCell + 1)] = attr;
   }
 }
@@ -73,15 +70,20 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   const int16_t row = scr_.out_row;
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown
-    // as its glyph whatever the display of control characters.
+    // as its glyph whatever the display of control characters, then the
+    // line feed as every line shows it.
     row_buffer_[prefix] = '\0';
     scr_.scr_put_text(row_buffer_);
-    const char mark[] = {static_cast<char>(kShortLineGlyph), '\n', '\0'};
+    const char mark[] = {static_cast<char>(kShortLineGlyph), '\0'};
     scr_.scr_puts(mark);
+    char line_feed[] = "\n";
+    scr_.scr_put_text(line_feed);
     return;
   }
+  // A row never shows more cells than the screen has columns, and every
+  // byte takes at least one, so this much of a line is all a row can show.
   size_t take = length - offset;
-  if (take > kVisibleBytes) take = kVisibleBytes;
+  if (take > static_cast<size_t>(columns_) + 1) take = static_cast<size_t>(columns_) + 1;
   std::memcpy(row_buffer_ + prefix, line + offset, take);
   row_buffer_[prefix + take] = '\0';
   scr_.scr_put_text(row_buffer_);
@@ -93,10 +95,13 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
 }
 
 void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line) {
+  columns_ = scr_.bios_screen_columns();
+  const int16_t right = static_cast<int16_t>(columns_ - 1);
+  scr_.right_edge = right;
   const uint8_t position = settings_.status_position();
   if (position == 1 || position == 2) {
     scr_.text_attr = settings_.status_attr();
-    scr_.scr_goto(position == 1 ? 0 : 24, 0);
+    scr_.scr_goto(position == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1), 0);
     scr_.hprintf("  %5u ",
                  static_cast<unsigned>(static_cast<uint16_t>(top_line + view_.marker_row + 1)));
   }
@@ -131,17 +136,17 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
     const bool same_marker = view_.marker_row == prev_marker_row_;
     if (valid && d == -1 && same_marker) {
       ++counts_.scroll;
-      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, 79, 1);
+      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, right, 1);
       scr_.scr_goto(view_.page_last_row, 0);
       if (slot(k) != nullptr) draw_line(slot(k), top_line + k, k, column_offset, top_line);
     } else if (valid && d == 1 && same_marker) {
       ++counts_.scroll;
-      scr_.bios_scroll_down(first, view_.text_first_col, view_.page_last_row, 79, 1);
+      scr_.bios_scroll_down(first, view_.text_first_col, view_.page_last_row, right, 1);
       scr_.scr_goto(first, 0);
       draw_line(slot(0), top_line, 0, column_offset, top_line);
     } else {
       ++counts_.full;
-      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, 79, 0);
+      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, right, 0);
       scr_.scr_goto(first, 0);
       for (int i = 0; i <= k; ++i) draw_line(slot(i), top_line + i, i, column_offset, top_line);
     }

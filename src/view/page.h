@@ -52,7 +52,7 @@ class Page {
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int16_t column_offset, mark_start, mark_stop, show_controls, show_eight_bit;
+    int16_t column_offset, mark_start, mark_stop, show_controls, show_eight_bit, columns;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
   };
@@ -69,6 +69,7 @@ class Page {
   int16_t prev_last_row_ = -1;
   int16_t prev_text_first_col_ = -1;
   bool valid_ = false;
+  int16_t columns_ = kScreenCols;  // the screen's width while drawing
   Counts counts_;
   char row_buffer_[kRowBufferBytes] = {};
 };

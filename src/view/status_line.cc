@@ -1,16 +1,13 @@
 #include "view/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace kivo {
 
-const char* base_name(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '\\' || *p == '/') base = p + 1;
-  }
-  return base;
+int16_t StatusLine::status_row() const {
+  return settings_.status_position() == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1);
 }
 
 void StatusLine::draw_status(const char* name, int16_t count) {
@@ -23,15 +20,16 @@ void StatusLine::draw_status(const char* name, int16_t count) {
     status_name[keep] = '\0';
   }
 
+  const int16_t last_screen_row = static_cast<int16_t>(scr_.bios_screen_rows() - 1);
   switch (settings_.status_position()) {
     case 0:
-      view_.page_first_row = 0, view_.page_last_row = 24;
+      view_.page_first_row = 0, view_.page_last_row = last_screen_row;
       break;
     case 1:
-      view_.page_first_row = 1, view_.page_last_row = 24;
+      view_.page_first_row = 1, view_.page_last_row = last_screen_row;
       break;
     case 2:
-      view_.page_first_row = 0, view_.page_last_row = 23;
+      view_.page_first_row = 0, view_.page_last_row = static_cast<int16_t>(last_screen_row - 1);
       break;
     default:
       break;
@@ -54,21 +52,25 @@ void StatusLine::draw_status(const char* name, int16_t count) {
   if (view_.marker_row > last_row) view_.marker_row = last_row;
   if (view_.marker_row < 0) view_.marker_row = 0;
 
+  // On a screen wider than 80 columns the text widens before the name, so
+  // that the name stays at the end of the row.
+  const int widen = std::max(0, scr_.bios_screen_columns() - kScreenCols);
   if (count < 0) {
     std::snprintf(status_text, sizeof status_text,
-                  "<      Loading file, please stand by . . .              %13s   ", status_name);
+                  "<      Loading file, please stand by . . .              %*s%13s   ", widen, "",
+                  status_name);
   } else {
     std::snprintf(status_text, sizeof status_text,
-                  "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %13s   ",
+                  "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s   ",
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_start + 1)),
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_stop + 1)),
-                  static_cast<unsigned>(static_cast<uint16_t>(count)), status_name);
+                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name);
   }
 
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
   scr_.text_attr = settings_.status_attr();
-  scr_.scr_goto(position == 1 ? 0 : 24, 8);
+  scr_.scr_goto(status_row(), 8);
   scr_.scr_puts(status_text);
 }
 

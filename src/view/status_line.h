@@ -13,13 +13,14 @@
 #include <cstdint>
 
 #include "config/settings.h"
+#include "dos/dos.h"
 #include "screen/screen.h"
 #include "view/view_state.h"
 
 namespace kivo {
 
 inline constexpr int kStatusNameBytes = 14;  // 13 characters and NUL
-inline constexpr int kStatusTextBytes = 80;
+inline constexpr int kStatusTextBytes = kMaxScreenCols + 1;
 
 class StatusLine {
  public:
@@ -31,6 +32,8 @@ class StatusLine {
   // bookkeeping even when no status line is shown, and keeps the marker row
   // inside the page.
   void draw_status(const char* name, int16_t count);
+  // The screen row of a status line at the top (position 1) or the bottom.
+  int16_t status_row() const;
 
   char status_name[kStatusNameBytes] = {};
   char status_text[kStatusTextBytes] = {};
@@ -41,8 +44,6 @@ class StatusLine {
   ViewState& view_;
 };
 
-// The part of a path after its last backslash or slash.
-const char* base_name(const char* path);
 
 }  // namespace kivo
 

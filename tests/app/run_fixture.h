@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/kivo.h"
+#include "host/cp437.h"
 #include "host/headless.h"
 
 namespace kivo {
@@ -34,9 +35,29 @@ class RunTest : public ::testing::Test {
   }
 
   void start(std::vector<std::string> args) { m.start(kivo_main, std::move(args)); }
+  // Views the text as t.txt.
+  void open(const std::string& text) {
+    m.write_file("t.txt", text);
+    start({"t.txt"});
+    ASSERT_TRUE(m.waiting());
+  }
+  // The status line's current-line number (status line on top).
+  std::string current() const { return m.row(0).substr(2, 5); }
 
   std::string rows(int first, int n) const { return m.rows(first, n); }
   std::string cells(int r, int c, int n) const { return m.cells(r, c, n); }
+  // n cells of row r from column c as their glyphs in UTF-8.
+  std::string glyphs(int r, int c, int n) const {
+    std::string out;
+    for (int i = c; i < c + n; ++i) append_utf8(out, cp437_glyph(m.char_at(r, i)));
+    return out;
+  }
+  // The three rows of a dialog box's frame from `row`, columns 2 to 77.
+  std::string box(int row) const {
+    std::string out;
+    for (int r = row; r < row + 3; ++r) out += glyphs(r, 2, 76) + "\n";
+    return out;
+  }
 
   // The screen row that shows the arrow marker, or -1.
   int arrow_row() const {

@@ -77,11 +77,17 @@ TEST(ViewCommands, PagingAndEndsKeepTheMarkerOnAFileLine) {
     int16_t top;
   };
   const Case cases[] = {
-      {"PgDn", page_down, at(10, 3), 100, 34},
-      {"PgDn near the end: last line under the marker", page_down, at(90, 3), 100, 96},
-      {"PgDn in a file shorter than the marker row", page_down, at(0, 7), 5, 0},
-      {"PgUp", [](ViewState& v, int16_t) { page_up(v); }, at(30, 3), 100, 6},
-      {"PgUp near the top", [](ViewState& v, int16_t) { page_up(v); }, at(10, 3), 100, 0},
+      {"PgDn", [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(10, 3), 100, 34},
+      {"PgDn by a 49-row screen's step",
+       [](ViewState& v, int16_t n) { page_down(v, n, page_step(50)); }, at(10, 3), 100, 59},
+      {"PgDn near the end: last line under the marker",
+       [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(90, 3), 100, 96},
+      {"PgDn in a file shorter than the marker row",
+       [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(0, 7), 5, 0},
+      {"PgUp", [](ViewState& v, int16_t) { page_up(v, 24); }, at(30, 3), 100, 6},
+      {"PgUp by a 19-row screen's step", [](ViewState& v, int16_t) { page_up(v, page_step(20)); },
+       at(30, 3), 100, 11},
+      {"PgUp near the top", [](ViewState& v, int16_t) { page_up(v, 24); }, at(10, 3), 100, 0},
       {"End", go_end, at(0, 3), 100, 96},
       {"End in a short file", go_end, at(0, 3), 2, 0},
       {"Home", [](ViewState& v, int16_t) { go_home(v); }, at(40, 3), 100, 0},

@@ -7,16 +7,7 @@
 namespace kivo {
 namespace {
 
-class ViewerTest : public RunTest {
- protected:
-  void open(const std::string& text) {
-    m.write_file("t.txt", text);
-    start({"t.txt"});
-    ASSERT_TRUE(m.waiting());
-  }
-  // The status line's current-line number.
-  std::string current() const { return m.row(0).substr(2, 5); }
-};
+using ViewerTest = RunTest;
 
 TEST_F(ViewerTest, FirstPageShowsStatusLineMarkerAndColours) {
   open(numbered(30));

@@ -50,7 +50,7 @@ int probe(Machine& pc, std::vector<std::string>&) {
         scr.bios_cursor_shape(4, 7);
         break;
       case '3':
-        scr.bios_set_cursor(kivo::kParkRow, 0);
+        scr.bios_set_cursor(scr.park_row(), 0);
         break;
       case '!':
         scr.scr_pop();

@@ -125,6 +125,94 @@ TEST(VideoBios, WriteCharAttrRepeatsAtCursorWithoutMovingItAndStopsAtPageEnd) {
 
 // --- Keyboard --------------------------------------------------------------------
 
+// --- The screen's size ------------------------------------------------------------
+
+TEST(TextGeometry, TerminalSizesMapToTheNearestModeTheSegmentHolds) {
+  struct Case {
+    int cols, rows;
+    TextGeometry want;
+  };
+  const Case cases[] = {
+      {80, 25, {80, 25}},   {80, 24, {80, 24}},    {60, 15, {80, 20}},   {79, 40, {80, 40}},
+      {132, 50, {132, 50}}, {300, 300, {255, 128}}, {80, 300, {80, 255}}, {200, 60, {200, 60}},
+  };
+  for (const Case& c : cases) {
+    const TextGeometry g = fit_geometry(c.cols, c.rows);
+    EXPECT_EQ(g, c.want) << c.cols << "x" << c.rows;
+    EXPECT_LE(g.page_bytes(), kSegmentBytes);
+  }
+}
+
+TEST(TextGeometry, AResizeKeepsWhatFitsAndTellsTheBiosDataAreaAndTheModeService) {
+  HeadlessMachine m;
+  fill_rows(m);
+  EXPECT_EQ(m.bios_data_word(kBdaColumns), 80);
+  EXPECT_EQ(m.bios_data_byte(kBdaLastRow), 24);
+  EXPECT_EQ(m.bios_data_word(kBdaPageBytes), 4000);
+  m.int10_set_cursor(0, 25, 0);  // parked
+  m.resize(100, 30);
+  EXPECT_EQ(m.int10_get_mode().columns, 100);
+  EXPECT_EQ(m.bios_data_word(kBdaColumns), 100);
+  EXPECT_EQ(m.bios_data_byte(kBdaLastRow), 29);
+  EXPECT_EQ(m.bios_data_word(kBdaPageBytes), 6000);
+  EXPECT_EQ(m.row(3), std::string(80, 'D') + std::string(20, ' '));  // cut or padded
+  EXPECT_EQ(m.attr_at(3, 90), kNormalAttr);
+  EXPECT_EQ(m.row(27), std::string(100, ' '));
+  EXPECT_EQ(m.cursor_state().row, 30);  // still parked
+  m.resize(80, 20);
+  EXPECT_EQ(m.row(19), std::string(80, 'T'));
+  EXPECT_EQ(m.screen().size(), 20u * 81u);
+  m.int10_set_cursor(0, 12, 5);
+  m.resize(80, 10);  // the smallest mode is 80x20: nothing changes
+  EXPECT_EQ(m.cursor_state().row, 12);
+}
+
+TEST(TextGeometry, ScrollsAndRepeatedWritesStayInsideALargerPage) {
+  HeadlessMachine m;
+  m.resize(132, 50);
+  m.int10_set_cursor(0, 49, 130);
+  m.int10_write_char_attr('x', 0, 0x1E, 10);  // only two cells are left
+  EXPECT_EQ(m.row(49).substr(128), "  xx");
+  m.int10_set_cursor(0, 10, 0);
+  m.int10_write_char_attr('y', 0, 0x07, 1);
+  m.int10_scroll_up(1, 0x70, 0, 0, 255, 255);  // the whole screen, clipped to it
+  EXPECT_EQ(m.char_at(9, 0), 'y');
+  EXPECT_EQ(m.char_at(48, 130), 'x');
+  EXPECT_EQ(m.attr_at(49, 131), 0x70);
+  m.int10_set_mode(kColourTextMode);  // blanks the whole larger page
+  EXPECT_EQ(m.char_at(48, 130), ' ');
+}
+
+TEST(TextGeometry, AnIdleProgramSeesAResizeAndNeverLosesAKey) {
+  HeadlessMachine m;
+  std::vector<int> seen;
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    for (;;) {
+      const int why = pc.wait_for_input();
+      if (why == kInputScreenChanged) {
+        seen.push_back(-pc.int10_get_mode().columns);
+        continue;
+      }
+      const uint8_t key = pc.dos_read_key();
+      seen.push_back(key);
+      if (key == 'q') return 0;
+    }
+  });
+  ASSERT_TRUE(m.waiting());
+  m.resize(120, 40);
+  m.run();
+  m.press("a");
+  m.resize(120, 40);  // the same size: nothing to tell
+  m.run();
+  m.resize(90, 30);
+  m.keys("b q");
+  m.run();
+  EXPECT_TRUE(m.ended());
+  // Keys waiting when the resize came go first; the new size is seen on
+  // the next layout.
+  EXPECT_EQ(seen, (std::vector<int>{-120, 'a', 'b', 'q'}));
+}
+
 TEST(Keyboard, ExtendedKeyGivesZeroThenItsCodeAndCountsAsAvailableBetween) {
   HeadlessMachine m;
   std::vector<int> seen;

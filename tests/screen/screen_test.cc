@@ -172,7 +172,7 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
   const std::string before = m.screen();
   Screen scr(m);
   scr.scr_init();
-  EXPECT_EQ(m.cursor_state().row, kParkRow);
+  EXPECT_EQ(m.cursor_state().row, 25);
   EXPECT_EQ(scr.stack_depth(), 1);
   scr.scr_goto(0, 0);
   scr.scr_puts("the program's page");
@@ -271,6 +271,56 @@ TEST(ScreenBios, WrappersPassTheLowBytes) {
   int16_t columns = 0;
   EXPECT_EQ(scr.bios_get_mode(columns), 3);
   EXPECT_EQ(columns, 80);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The library on a screen of another size than 80x25.
+TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
+  HeadlessMachine m;
+  m.resize(132, 30);
+  Screen scr(m);
+  scr.scr_init();
+  EXPECT_EQ(scr.bios_screen_columns(), 132);
+  EXPECT_EQ(scr.bios_screen_rows(), 30);
+  EXPECT_EQ(m.cursor_state().row, 30);  // parked below the last row
+  scr.scr_goto(2, 130);
+  scr.scr_puts("abcd");  // runs on into the next row at this width
+  EXPECT_EQ(m.row(2).substr(130), "ab");
+  EXPECT_EQ(m.row(3).substr(0, 3), "cd ");
+  scr.scr_goto(29, 131);
+  scr.scr_puts("xyz");  // past the last cell: dropped
+  EXPECT_EQ(m.char_at(29, 131), 'x');
+  EXPECT_EQ(m.video(kColourSegment)[static_cast<uint16_t>(30 * 264)], 0);  // page 1 untouched
+  scr.text_attr = 0x1F;
+  scr.scr_clear();
+  scr.scr_show();
+  EXPECT_EQ(m.attr_at(29, 131), 0x1F);  // the whole larger screen
+  EXPECT_EQ(m.char_at(2, 130), ' ');
+}
+
+TEST(ScreenSize, AnImageSavedAtAnotherSizeComesBackFromTheTopLeft) {
+  HeadlessMachine m;
+  Screen scr(m);
+  scr.scr_init();
+  scr.text_attr = 0x1E;
+  scr.scr_goto(0, 75);
+  scr.scr_puts("corner");  // columns 75 to 79, then column 0 of row 1
+  scr.scr_goto(24, 0);
+  scr.scr_puts("bottom");
+  scr.scr_push();
+  m.resize(100, 20);
+  scr.scr_goto(0, 0);
+  scr.scr_puts(std::string(100, '-').c_str());
+  scr.scr_pop();
+  EXPECT_EQ(m.row(0), std::string(75, ' ') + "corne" + std::string(20, ' '));
+  EXPECT_EQ(m.row(1).substr(0, 2), "r ");
+  EXPECT_EQ(m.attr_at(0, 90), kNormalAttr);  // blank where the image has nothing
+  EXPECT_EQ(m.screen().find("bottom"), std::string::npos);  // its row is gone
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST_F(PageTest, LineEndingLeftOfTheColumnOffsetShowsTheShortLineMark) {
       {9, 0, 0, "\njklmnop\n", ""},
       {9, 1, 0, "◙\njklmnop◙\n", "m"},
       {10, 0, 0, "◄\nklmnop\n", "m"},
-      {10, 1, 0, "◄\nklmnop◙\n", "m"},
+      {10, 1, 0, "◄◙\nklmnop◙\n", "mm"},
       {40, 0, 0, "◄\n◄\n", "m"},
       {10, 0, 1, "[00001]: ◄\n[00002]: klmnop\n", "mmmmmmmmmm"},
       {3, 0, 1, "[00001]: 456789\n[00002]: defghijklmnop\n", "mmmmmmmmmmmmmmm"},

@@ -1,0 +1,65 @@
+#include "app/export_command.h"
+
+#include <cerrno>
+
+#include "dos/dos.h"
+#include "text/line_info.h"
+#include "ui/line_editor.h"
+
+namespace kivo {
+namespace {
+
+constexpr int16_t kOutputErrorRow = 10;
+
+// What the attribute test found out about the target.
+enum class Target { kAbsent, kWritable, kReadOnly, kUnknown };
+
+Target test_target(Machine& pc, const char* name) {
+  uint8_t attr = 0;
+  const int err = get_file_attributes(pc, name, attr);
+  if (err == ENOENT) return Target::kAbsent;
+  if (err != 0) return Target::kUnknown;
+  return (attr & kAttrReadOnly) != 0 ? Target::kReadOnly : Target::kWritable;
+}
+
+}  // namespace
+
+int16_t BlockExport::open_export_file(DosFile& file) {
+  for (;;) {
+    if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt, target_name,
+                           kTargetNameBytes) == kEditEsc) {
+      return -1;
+    }
+    const char* mode = "w";
+    const Target target = test_target(pc_, target_name);
+    if (target == Target::kWritable) {
+      const uint16_t answer =
+          dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kOverwriteAppendExit, texts::kOverwriteAnswers);
+      if (answer == 'e') return -1;
+      if (answer == 'a') mode = "a";
+    }
+    // A target whose existence could not be told (a device error) is not
+    // created over: that could empty a file nobody asked to replace.
+    if (target != Target::kUnknown && file.open(target_name, mode) == 0) return 0;
+    if (dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kInvalidTryAgain, texts::kYesNo) != 'y') return -1;
+  }
+}
+
+int16_t BlockExport::export_block(int16_t line_count) {
+  DosFile file(pc_);
+  if (open_export_file(file) != 0) return -1;
+  const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
+  for (int i = block.first; i < block.first + block.count && lines_.holds_line(i); ++i) {
+    file.puts(lines_.lines[i]);
+  }
+  // Closing flushes first; a failed flush or close both mean lost output.
+  const bool flushed = file.flush() == 0;
+  const bool closed = file.close() == 0;
+  if (!flushed || !closed) {
+    dialogs_.dlg_message(1, kOutputErrorRow, texts::kFileOutputError);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace kivo

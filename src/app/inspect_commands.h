@@ -1,0 +1,56 @@
+// The commands that move to a line by number or tell about the text: G asks
+// for a line number and brings that line under the marker, L shows the
+// current line's length next to it, D shows the viewed file's name, date,
+// size and the number of lines held. None changes the text.
+//
+// One per viewer; the command loop redraws after each.
+#ifndef KIVO_APP_INSPECT_COMMANDS_H_
+#define KIVO_APP_INSPECT_COMMANDS_H_
+
+#include <cstdint>
+
+#include "app/find_command.h"
+#include "host/machine.h"
+#include "text/line_store.h"
+#include "ui/dialogs.h"
+#include "view/view_state.h"
+
+namespace kivo {
+
+inline constexpr int16_t kGotoBufferBytes = 6;  // 5 characters and NUL
+inline constexpr char kCantFindFile[] = "Can't Find File";
+inline constexpr char kLineLengthFormat[] = "The length of this line is: %u";
+
+class InspectCommands {
+ public:
+  // message_buffer: the run's buffer of kMessageBufferBytes that dialog
+  // texts are formatted in.
+  InspectCommands(Machine& pc, Dialogs& dialogs, const LineStore& lines, ViewState& view,
+                  char* message_buffer)
+      : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view), message_(message_buffer) {}
+
+  // The number typed at the Goto prompt; 0 after Esc or when nothing
+  // numeric was typed.
+  int16_t ask_line_number();
+  // Brings line n (from 1) under the marker; changes top_line only.
+  void goto_line(int16_t n, int16_t line_count);
+  // Shows the length of line i as stored, its line feed included; nothing
+  // when i holds no line.
+  void show_line_length(int16_t i);
+  // The statistics line of the file at `path`, or "Can't Find File" when
+  // its directory entry cannot be read. Points into the message buffer.
+  const char* format_file_statistics(const char* path, int16_t line_count);
+  void show_file_statistics(const char* path, int16_t line_count);
+
+ private:
+  Machine& pc_;
+  Dialogs& dialogs_;
+  const LineStore& lines_;
+  ViewState& view_;
+  char* message_;
+  char goto_buffer_[kGotoBufferBytes] = {};
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_APP_INSPECT_COMMANDS_H_

@@ -1,0 +1,41 @@
+#include "app/load_screen.h"
+
+#include <iterator>
+
+#include "dos/dos.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kOpenFailedStatus = 1;
+constexpr int16_t kMessageRow = 10;
+
+}  // namespace
+
+void LoadScreen::text_replaced() {
+  view_.mark_start = view_.mark_stop = 0;
+}
+
+void LoadScreen::first_page_ready(const char* name, const LineStore& store) {
+  status_.draw_status(name, -1);
+  page_.invalidate();
+  page_.draw_page(store.from(0), 0, 0);
+}
+
+void LoadScreen::load_stopped(LoadStop why) {
+  dialogs_.dlg_message(1, kMessageRow,
+                       why == LoadStop::kLineLimit ? texts::kLineLimit : texts::kOutOfMemory);
+  page_.invalidate();
+}
+
+void LoadScreen::open_failed(int error, bool usage) {
+  scr_.text_attr = kNormalAttr;
+  scr_.scr_term();
+  report_error(pc_, texts::kFileErrorSource, error);
+  if (usage) {
+    for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);
+  }
+  pc_.dos_exit(kOpenFailedStatus);
+}
+
+}  // namespace kivo

@@ -1,0 +1,153 @@
+// Goto (G), line length (L) and file statistics (D) through the whole
+// program, with the default settings: status line on top, arrow marker on
+// page row 3.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "run_fixture.h"
+
+namespace kivo {
+namespace {
+
+constexpr time_t kMarch9th1987 = 542315109;  // 14:05:09 in EST5, a Monday
+
+class InspectTest : public RunTest {
+ protected:
+  void open(const std::string& text, const char* name = "t.txt") {
+    m.write_file(name, text);
+    start({name});
+    ASSERT_TRUE(m.waiting());
+  }
+  // The status line's current-line number.
+  std::string current() const { return cells(0, 2, 5); }
+  // A box's text from column 5, without its padding; a text longer than
+  // the box runs on over its border into the next row.
+  std::string box_text(int row, int n = 72) const {
+    std::string s;
+    for (int i = 5; i < 5 + n; ++i) s += static_cast<char>(m.char_at(row + i / 80, i % 80));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  void stamp(const char* name, time_t when) {
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m.file(name).c_str(), times, 0), 0);
+  }
+};
+
+TEST_F(InspectTest, GotoBringsTheLineUnderTheMarkerWithinTheText) {
+  open(numbered(100));
+  m.press("g");
+  EXPECT_EQ(box_text(23), "Goto:");
+  EXPECT_NE(m.row(24).find("< Enter line number to Goto, then press <CR> >"), std::string::npos);
+  m.press("Esc");
+  struct Case {
+    const char* typed;  // null: Esc
+    const char* current;
+    const char* first_row;
+  } cases[] = {
+      {"12", "   12", " line 09"},
+      {nullptr, "    4", " line 01"},  // Esc: the first page
+      {"500", "  100", " line 97"},     // beyond the end: the last line
+      {" 60x", "   60", " line 57"},
+      {"2", "    4", " line 01"},       // above the marker: the first page
+      {"-5", "    4", " line 01"},
+      {"abc", "    4", " line 01"},     // no number: as Esc
+      {"", "    4", " line 01"},
+      {"123456", "  100", " line 97"},  // the sixth digit is not taken
+  };
+  for (const Case& c : cases) {
+    m.press("PgDn g");
+    if (c.typed == nullptr) {
+      m.press("Esc");
+    } else {
+      m.type(c.typed);
+      if (std::string(c.typed) == "123456") {
+        EXPECT_EQ(box_text(23), "Goto: 12345");
+      }
+      m.press("Enter");
+    }
+    const char* what = c.typed == nullptr ? "Esc" : c.typed;
+    EXPECT_EQ(current(), c.current) << what;
+    EXPECT_EQ(rows(1, 1), std::string(c.first_row) + "\n") << what;
+    EXPECT_EQ(m.char_at(4, 0), kArrowGlyph) << what;
+  }
+}
+
+TEST_F(InspectTest, LineLengthCountsTheLineFeedAndStandsBelowOrAboveTheLine) {
+  open(numbered(3) + "\n" + std::string(80, 'x') + "\n" + numbered(30));
+  const std::string page = m.screen();
+  m.press("l");  // the empty fourth line, on screen row 4
+  EXPECT_EQ(cells(5, 2, 3), "\xC9\xCD\xCD");
+  EXPECT_EQ(box_text(6), "The length of this line is: 1");
+  EXPECT_EQ(cells(7, 2, 3), "\xC8\xCD\xCD");
+  m.press("Space");
+  EXPECT_EQ(m.screen(), page);
+  m.press("Down l");
+  EXPECT_EQ(box_text(7), "The length of this line is: 81");
+  m.press("Space");
+  for (int i = 0; i < 15; ++i) m.press("Down");  // page row 19, screen row 20
+  m.press("l");
+  EXPECT_EQ(box_text(22), "The length of this line is: 8");
+  m.press("Space Down l");  // page row 20: the box ends on the row above the line
+  EXPECT_EQ(box_text(19), "The length of this line is: 8");
+  EXPECT_EQ(cells(20, 2, 3), "\xC8\xCD\xCD");
+  EXPECT_EQ(rows(21, 1), "►line 16\n");
+}
+
+TEST_F(InspectTest, LineLengthOfTheEndOfFileLineIs34) {
+  open("one\ntwo\n");  // the marker row comes down to the end-of-file line
+  m.press("l");
+  EXPECT_EQ(box_text(5), "The length of this line is: 34");
+}
+
+TEST_F(InspectTest, StatisticsShowTheStampInTheLocalZoneTheSizeOnDiskAndTheLinesHeld) {
+  m.set_env("TZ", "EST5");
+  m.write_file("t.txt", numbered(30));
+  stamp("t.txt", kMarch9th1987);
+  start({"t.txt"});
+  const std::string page = m.screen();
+  m.press("d");
+  EXPECT_EQ(cells(2, 2, 3), "\xC9\xCD\xCD");
+  EXPECT_EQ(box_text(3), "t.txt          Mon Mar 09 1987 14:05:09     240 Bytes     30 Lines");
+  m.press("Space");
+  EXPECT_EQ(m.screen(), page);
+  m.press("a Enter d");  // the same file appended: more lines, the same size
+  EXPECT_EQ(box_text(3), "t.txt          Mon Mar 09 1987 14:05:09     240 Bytes     60 Lines");
+  m.press("Space Del d");  // a line deleted in memory: one line fewer, the same size
+  EXPECT_EQ(box_text(3), "t.txt          Mon Mar 09 1987 14:05:09     240 Bytes     59 Lines");
+}
+
+TEST_F(InspectTest, StatisticsNameTheFileAsTypedAfterItsLastSeparator) {
+  m.set_env("TZ", "UTC0");
+  m.write_file("a-long-file-name.txt", "x\n");
+  stamp("a-long-file-name.txt", kMarch9th1987);
+  start({"A:a-long-file-name.txt"});
+  m.press("d");
+  EXPECT_EQ(box_text(3, 76),
+            "A:a-long-file-name.txt  Mon Mar 09 1987 19:05:09       2 Bytes      1 Lines");
+}
+
+TEST_F(InspectTest, StatisticsOfAFileGoneSinceItWasLoaded) {
+  open(numbered(3));
+  ASSERT_EQ(std::remove(m.file("t.txt").c_str()), 0);
+  m.press("d");
+  EXPECT_EQ(box_text(3), "Can't Find File");
+}
+
+TEST_F(InspectTest, StatisticsShowTheTrueSizeOfAFileBeyond4Gigabytes) {
+  m.set_env("TZ", "UTC0");
+  m.write_file("big.txt", "");
+  ASSERT_EQ(truncate(m.file("big.txt").c_str(), 5000000000LL), 0);  // sparse
+  start({"big.txt"});
+  m.press("Space");  // the line limit message
+  m.press("d");
+  const std::string text = box_text(3);
+  EXPECT_EQ(text.substr(text.find("Bytes") - 11), "5000000000 Bytes   9998 Lines");
+}
+
+}  // namespace
+}  // namespace kivo

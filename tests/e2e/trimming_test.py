@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Finding and trimming on a real terminal, inside tmux at 80x25.
+
+Usage: trimming_test.py PATH_TO_KIVO
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+from tmux_session import Tmux
+
+KIVO = None
+LOG = "".join("%02d %s\n" % (i, "error here" if i % 3 == 0 else "all fine")
+              for i in range(1, 31))
+
+
+class TrimmingTest(unittest.TestCase):
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
+        self.path = os.path.join(self.workdir, "log.txt")
+        with open(self.path, "w") as f:
+            f.write(LOG)
+        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
+        self.tmux.literal("cd '%s'; clear" % self.workdir)
+        self.tmux.keys("Enter")
+        self.tmux.literal("%s log.txt; echo status=$?" % KIVO)
+        self.tmux.keys("Enter")
+        self.tmux.wait_text(4, "►04 all fine")
+
+    def tearDown(self):
+        self.tmux.kill()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def leave(self):
+        self.tmux.keys("M-x")
+        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
+                                   "the exit status")
+        self.assertIn("status=0", lines)
+        with open(self.path) as f:
+            self.assertEqual(f.read(), LOG)  # the file is never written
+
+    def test_find_found_and_not_found(self):
+        self.tmux.keys("f")
+        self.tmux.wait_for(lambda s: "Enter text to find, then press <CR>." in s[15], "the prompt")
+        self.tmux.literal("ERROR")
+        self.tmux.keys("Enter")
+        lines = self.tmux.wait_text(4, "►06 error here")
+        self.assertTrue(lines[0].startswith("      6 < Current Line"), lines[0])
+        self.tmux.keys("f")
+        self.tmux.wait_for(lambda s: "Enter text to find" in s[15], "the prompt")
+        self.tmux.literal("nowhere")
+        self.tmux.keys("Enter")
+        lines = self.tmux.wait_for(lambda s: "Could not find: nowhere" in s[6], "the box")
+        self.assertIn("< Press Space Bar To Continue >", lines[7])
+        self.tmux.keys("Space")
+        self.tmux.wait_for(lambda s: s[6].rstrip() == " 08 all fine", "the page again")
+        self.leave()
+
+    def test_alt_d_removes_every_holding_line_and_del_the_current_one(self):
+        self.tmux.keys("M-d")
+        self.tmux.wait_for(lambda s: "Find:" in s[14], "the prompt")
+        self.tmux.literal("error")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: "Delete ALL lines that include the string.  Are you sure? Y/N"
+                           in s[8], "the question")
+        self.tmux.keys("y")
+        self.tmux.wait_for(lambda s: "Lines Delete:  10" in s[11], "the count")
+        self.tmux.keys("Space")
+        lines = self.tmux.wait_for(lambda s: "Lines    20" in s[0], "the shortened text")
+        self.assertEqual([l.rstrip() for l in lines[1:5]],
+                         [" 01 all fine", " 02 all fine", " 04 all fine", "►05 all fine"])
+        self.tmux.keys("DC")
+        lines = self.tmux.wait_for(lambda s: "Lines    19" in s[0], "one line fewer")
+        self.assertEqual(lines[4].rstrip(), "►07 all fine")
+        self.leave()
+
+
+if __name__ == "__main__":
+    KIVO = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
