@@ -1064,8 +1064,17 @@ void ScreenWriter::forget_terminal() {
   wrap_ = false;
 }
 
+// Alternate-scroll mode: in the alternate screen the terminal sends the
+// mouse wheel as Up and Down keys, with no mouse reporting. terminfo names
+// no capability for it; the terminal's own setting is saved and restored.
+constexpr char kAltScrollOn[] = "\x1b[?1007s\x1b[?1007h";
+constexpr char kAltScrollRestore[] = "\x1b[?1007r";
+
 void ScreenWriter::enter(std::string& out) {
-  terminfo_put(out, terminfo_format(caps_.smcup));
+  if (!caps_.smcup.empty()) {
+    terminfo_put(out, terminfo_format(caps_.smcup));
+    out += kAltScrollOn;
+  }
   forget_terminal();
 }
 
@@ -1087,6 +1096,7 @@ void ScreenWriter::leave(std::string& out) {
   if (visible_ != 1) put(caps_.cnorm);
   if (!caps_.ss.empty() && shape_ != 0) put(caps_.ss, 0);
   if (!caps_.rmcup.empty()) {
+    out += kAltScrollRestore;
     put(caps_.rmcup);
   } else {
     fresh_line_bytes(out);
@@ -1099,6 +1109,7 @@ std::string ScreenWriter::leave_from_any_state() const {
   std::string out = expand(caps_.sgr0) + expand(caps_.cnorm);
   if (!caps_.ss.empty()) out += expand(caps_.ss, 0);
   if (!caps_.rmcup.empty()) {
+    out += kAltScrollRestore;
     out += expand(caps_.rmcup);
   } else {
     fresh_line_bytes(out);

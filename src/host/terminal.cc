@@ -41,6 +41,16 @@ volatile sig_atomic_t g_on_alt = 0;
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_given_back = 0;  // stopped or continued without the terminal
+// Written to by the handlers of SIGWINCH and SIGCONT so that a wait for
+// input that began just before the signal still ends at once.
+int g_wake[2] = {-1, -1};
+
+void wake() {
+  if (g_wake[1] >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_wake[1], &b, 1);
+  }
+}
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
@@ -96,12 +106,32 @@ void on_continue(int) {
   g_given_back = 0;
   g_resumed = 1;
   g_winch = 1;
+  wake();
   errno = saved_errno;
 }
 
 void on_winch(int) {
+  const int saved_errno = errno;
   g_winch = 1;
+  wake();
+  errno = saved_errno;
 }
+
+// The size a terminal reports, or 0x0.
+std::pair<int, int> window_size(int fd) {
+  struct winsize ws;
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return {0, 0};
+  return {ws.ws_row, ws.ws_col};
+}
+
+bool page_is_blank(const uint8_t* page, size_t bytes) {
+  for (size_t i = 0; i + 1 < bytes; i += kBytesPerCell) {
+    if (page[i] != kBlankChar || page[i + 1] != kNormalAttr) return false;
+  }
+  return true;
+}
+
+constexpr uint8_t kNoticeAttr = 0x70;  // reverse video
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa;
@@ -161,7 +191,6 @@ TerminalMachine::TerminalMachine() : Machine(posix, "") {
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
   mallopt(M_TOP_PAD, 8 << 20);
-  blank_page(dos_image_.data());
 }
 
 TerminalMachine::~TerminalMachine() {
@@ -171,6 +200,14 @@ TerminalMachine::~TerminalMachine() {
 void TerminalMachine::run(Program program, int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> expanded = expand_arguments(args);
+  // The program reads the screen's size before its first BIOS call, so the
+  // text mode takes the terminal's size now; the terminal is taken later.
+  const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (probe >= 0) {
+    const auto [rows, cols] = window_size(probe);
+    if (rows > 0 && cols > 0) set_text_geometry(cols, rows);
+    ::close(probe);
+  }
   end(program(*this, expanded));
   std::abort();  // end() does not return
 }
@@ -216,6 +253,8 @@ void TerminalMachine::take_over() {
   writer_.emplace(TermCaps::from_terminfo(), utf8_,
                   crlf ? NewlineMode::kCrLf : NewlineMode::kLineFeed);
   read_size();
+  set_text_geometry(term_cols_, term_rows_);
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   store(g_reset, sizeof g_reset, g_reset_len, caps_bytes({{"sgr0", 0}, {"cnorm", 0}, {"Ss", 0}}));
   g_tty = tty_;
   g_saved = saved_;
@@ -279,12 +318,7 @@ void TerminalMachine::restore() {
 // --- Presentation ----------------------------------------------------------------
 
 void TerminalMachine::read_size() {
-  struct winsize ws;
-  int rows = 0, cols = 0;
-  if (ioctl(tty_, TIOCGWINSZ, &ws) == 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-  }
+  auto [rows, cols] = window_size(tty_);
   if (rows <= 0 || cols <= 0) {
     rows = terminfo_number("lines");
     cols = terminfo_number("cols");
@@ -293,6 +327,8 @@ void TerminalMachine::read_size() {
     rows = kScreenRows;
     cols = kScreenCols;
   }
+  term_rows_ = rows;
+  term_cols_ = cols;
   writer_->set_size(rows, cols);
   store_leave_bytes();
 }
@@ -328,15 +364,19 @@ void TerminalMachine::on_scroll(const WindowScroll& scroll) {
 void TerminalMachine::present() {
   if (!taken_ || g_given_back) return;
   handle_signals();
+  const TextGeometry g = text_geometry();
+  const size_t bytes = g.page_bytes();
   const uint8_t* page = displayed_page();
-  const bool dos_screen = std::memcmp(page, dos_image_.data(), kPageBytes) == 0;
-  const size_t scrolls = scrolls_overflowed_ ? 0 : scroll_count_;
+  const bool dos_screen = page_is_blank(page, bytes);
+  const bool small = term_rows_ < kMinScreenRows || term_cols_ < kMinScreenCols;
+  // Scrolls made before the text mode changed size moved another page.
+  const size_t scrolls = scrolls_overflowed_ || g != last_geometry_ ? 0 : scroll_count_;
   scroll_count_ = 0;
   scrolls_overflowed_ = false;
   // Nothing to send when the terminal already shows this: the time of the
   // last presentation stays, so that the next change shows at once.
   const bool redraw = entered_ && !writer_->valid();
-  if (!redraw && dos_screen == !entered_ && same_as_last(page)) return;
+  if (!redraw && dos_screen == !entered_ && small == last_small_ && same_as_last(page, g)) return;
   out_.clear();
   bool sent = true;
   if (dos_screen) {
@@ -351,13 +391,34 @@ void TerminalMachine::present() {
       g_on_alt = 1;
     }
     Frame frame;
+    frame.rows = g.rows;
+    frame.cols = g.cols;
     frame.cells = page;
     frame.cursor = cursor();
     frame.monochrome = mode_value() == kMonoTextMode;
+    if (small) {
+      // The screen's last visible row says why the rest cannot be seen.
+      noticed_.assign(page, page + bytes);
+      const int row = std::min(term_rows_, g.rows) - 1;
+      const int width = std::min(term_cols_, g.cols);
+      const std::string notice = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
+                                 std::to_string(kMinScreenRows) + "; the terminal is " +
+                                 std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
+      for (int c = 0; c < width; ++c) {
+        const size_t at = g.offset(row, c);
+        noticed_[at] = static_cast<size_t>(c) < notice.size()
+                           ? static_cast<uint8_t>(notice[static_cast<size_t>(c)])
+                           : kBlankChar;
+        noticed_[at + 1] = kNoticeAttr;
+      }
+      frame.cells = noticed_.data();
+    }
     writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
   }
   send(out_);
-  std::memcpy(last_page_.data(), page, kPageBytes);
+  last_page_.assign(page, page + bytes);
+  last_geometry_ = g;
+  last_small_ = small;
   last_cursor_ = cursor();
   if (sent) {
     presented_ = true;
@@ -365,11 +426,12 @@ void TerminalMachine::present() {
   }
 }
 
-bool TerminalMachine::same_as_last(const uint8_t* page) const {
+bool TerminalMachine::same_as_last(const uint8_t* page, TextGeometry g) const {
   const CursorInfo& c = cursor();
-  return std::memcmp(page, last_page_.data(), kPageBytes) == 0 && c.row == last_cursor_.row &&
-         c.col == last_cursor_.col && c.start_line == last_cursor_.start_line &&
-         c.end_line == last_cursor_.end_line;
+  return g == last_geometry_ && last_page_.size() == g.page_bytes() &&
+         std::memcmp(page, last_page_.data(), last_page_.size()) == 0 &&
+         c.row == last_cursor_.row && c.col == last_cursor_.col &&
+         c.start_line == last_cursor_.start_line && c.end_line == last_cursor_.end_line;
 }
 
 void TerminalMachine::on_file_call() {
@@ -383,9 +445,14 @@ void TerminalMachine::on_file_call() {
 // --- Keyboard --------------------------------------------------------------------
 
 void TerminalMachine::read_input(int timeout_ms) {
-  struct pollfd p = {tty_, POLLIN, 0};
-  int ready = ::poll(&p, 1, timeout_ms);
-  if (ready > 0) {
+  struct pollfd p[2] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int ready = ::poll(p, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+  if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+    char drain[64];
+    while (::read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     char buf[256];
     ssize_t n = ::read(tty_, buf, sizeof buf);
     if (n > 0) {
@@ -403,16 +470,20 @@ void TerminalMachine::read_input(int timeout_ms) {
   while (decoder_.next(k)) keys_.push_back(k);
 }
 
+void TerminalMachine::wait_for_bytes() {
+  int wait_ms = -1;
+  if (decoder_.pending()) {
+    const auto held =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
+    wait_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
+  }
+  read_input(wait_ms);
+}
+
 PcKey TerminalMachine::next_key() {
   present();
   while (keys_.empty()) {
-    int wait_ms = -1;
-    if (decoder_.pending()) {
-      const auto held =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
-      wait_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
-    }
-    read_input(wait_ms);
+    wait_for_bytes();
     if (g_winch || g_resumed) present();
   }
   PcKey k = keys_.front();
@@ -424,6 +495,18 @@ bool TerminalMachine::key_waiting() {
   present();
   read_input(0);
   return !keys_.empty();
+}
+
+int TerminalMachine::idle() {
+  for (;;) {
+    handle_signals();
+    // The page follows the terminal only here, where the program can lay
+    // itself out again; keys typed meanwhile stay queued.
+    if (set_text_geometry(term_cols_, term_rows_)) return kInputScreenChanged;
+    if (!keys_.empty()) return kInputKey;
+    present();
+    wait_for_bytes();
+  }
 }
 
 // --- Host ------------------------------------------------------------------------

@@ -11,6 +11,13 @@
 // at a file service when video memory changed and 20 ms have passed, by the
 // screen writer (screen_writer.h), which is told of every BIOS scroll.
 //
+// The text mode takes the terminal's size (fit_geometry) before the program
+// starts and again in the program's idle wait after a resize, never while
+// it waits inside a box: a resize there repaints the screen as it is, cut
+// or padded, and the page follows at the next idle wait. A terminal smaller
+// than 80x20 shows the part of the screen that fits, its last row giving
+// way to a notice of the size needed.
+//
 // The terminal is left as it was found on every way out: the end of the
 // program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
 // the program is stopped and takes it again on SIGCONT.
@@ -24,6 +31,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/host_files.h"
 #include "host/key_decoder.h"
@@ -55,6 +63,7 @@ class TerminalMachine : private TerminalDisk, public Machine {
   void take_over() override;
   PcKey next_key() override;
   bool key_waiting() override;
+  int idle() override;
   void on_file_call() override;
   void on_scroll(const WindowScroll& scroll) override;
   void ring_bell() override;
@@ -64,7 +73,10 @@ class TerminalMachine : private TerminalDisk, public Machine {
 
  private:
   void present();
-  bool same_as_last(const uint8_t* page) const;
+  bool same_as_last(const uint8_t* page, TextGeometry g) const;
+  // Waits for input (see read_input) after showing the screen, and turns
+  // the bytes into keys.
+  void wait_for_bytes();
   // Writes all of the bytes to the terminal.
   void send(const std::string& bytes);
   // Queries the terminal's size.
@@ -96,8 +108,11 @@ class TerminalMachine : private TerminalDisk, public Machine {
   std::string out_;
   std::chrono::steady_clock::time_point last_present_;
   std::chrono::steady_clock::time_point last_input_;
-  std::array<uint8_t, kPageBytes> dos_image_{};  // the DOS screen: blank, attribute 07h
-  std::array<uint8_t, kPageBytes> last_page_{};  // what the last presentation showed
+  int term_rows_ = kScreenRows, term_cols_ = kScreenCols;  // the terminal's size
+  std::vector<uint8_t> last_page_;  // what the last presentation showed
+  TextGeometry last_geometry_;
+  bool last_small_ = false;         // ... with the notice of a small terminal
+  std::vector<uint8_t> noticed_;    // the page with that notice over its last visible row
   CursorInfo last_cursor_;
 };
 

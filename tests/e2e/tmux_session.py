@@ -1,21 +1,24 @@
-"""A private tmux server with one 80x25 pane running a plain shell, for the
+"""A private tmux server with one pane (80x25 unless told) running a plain shell, for the
 end-to-end tests: keys are sent by tmux name, the pane is read back as text
 (optionally with its colour escapes), and waits poll the screen with a
 deadline instead of sleeping."""
 
 import os
+import shutil
 import subprocess
 import time
+import unittest
 
 DEADLINE_S = 10.0
 
 
 class Tmux:
-    """A private tmux server with one 80x25 pane running a plain shell."""
+    """A private tmux server with one pane running a plain shell."""
 
     count = 0
 
-    def __init__(self, workdir, home=None):
+    def __init__(self, workdir, home=None, cols=80, rows=25):
+        self.cols, self.rows = cols, rows
         Tmux.count += 1
         self.socket = "kivo-e2e-%d-%d" % (os.getpid(), Tmux.count)
         self.conf = os.path.join(workdir, "tmux.conf")
@@ -26,7 +29,7 @@ class Tmux:
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("TMUX", None)
         home_var = " HOME='%s'" % home if home else ""
-        self.run("-f", self.conf, "new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25",
+        self.run("-f", self.conf, "new-session", "-d", "-s", "e2e", "-x", str(cols), "-y", str(rows),
                  "env PS1='$ '%s bash --norc --noprofile -i" % home_var, env=env)
 
     def run(self, *args, env=None):
@@ -43,7 +46,12 @@ class Tmux:
         args = ["capture-pane", "-p", "-t", "e2e"]
         if escapes:
             args.append("-e")
-        return self.run(*args).split("\n")[:25]
+        return self.run(*args).split("\n")[:self.rows]
+
+    def resize(self, cols, rows):
+        """Resizes the pane as a user resizing the terminal would."""
+        self.run("resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows))
+        self.cols, self.rows = cols, rows
 
     def fmt(self, template):
         return self.run("display", "-p", "-t", "e2e", template).strip()
@@ -61,5 +69,18 @@ class Tmux:
     def wait_text(self, row, text):
         return self.wait_for(lambda s: s[row].startswith(text), repr(text))
 
+    def wait_status(self):
+        """Waits for the "status=N" line a test's command line echoes at the end."""
+        return self.wait_for(lambda s: any(l.startswith("status=") for l in s),
+                             "the exit status")
+
     def kill(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+class TmuxCase(unittest.TestCase):
+    """A test that sets self.workdir and self.tmux; both go when it ends."""
+
+    def tearDown(self):
+        self.tmux.kill()
+        shutil.rmtree(self.workdir, ignore_errors=True)

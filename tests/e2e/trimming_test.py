@@ -5,19 +5,18 @@ Usage: trimming_test.py PATH_TO_KIVO
 """
 
 import os
-import shutil
 import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux
+from tmux_session import Tmux, TmuxCase
 
 KIVO = None
 LOG = "".join("%02d %s\n" % (i, "error here" if i % 3 == 0 else "all fine")
               for i in range(1, 31))
 
 
-class TrimmingTest(unittest.TestCase):
+class TrimmingTest(TmuxCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
         self.path = os.path.join(self.workdir, "log.txt")
@@ -31,14 +30,9 @@ class TrimmingTest(unittest.TestCase):
         self.tmux.keys("Enter")
         self.tmux.wait_text(4, "►04 all fine")
 
-    def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
-
     def leave(self):
         self.tmux.keys("M-x")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
+        lines = self.tmux.wait_status()
         self.assertIn("status=0", lines)
         with open(self.path) as f:
             self.assertEqual(f.read(), LOG)  # the file is never written

@@ -600,6 +600,28 @@ TEST(ScreenWriter, LeavingGivesTheTerminalItsOwnScreenAndRendition) {
   }
 }
 
+// The mouse wheel scrolls the page as Up and Down keys where the terminal
+// offers alternate-scroll mode; the terminal's own setting comes back.
+TEST(ScreenWriter, AlternateScrollModeIsSetOnlyInTheAlternateScreen) {
+  for (const char* type : {"xterm-256color", "tmux-256color", "vt100"}) {
+    SCOPED_TRACE(type);
+    const TermCaps caps = caps_of(type);
+    ScreenWriter w(caps, true, NewlineMode::kCrLf);
+    std::string entered, left;
+    w.enter(entered);
+    w.leave(left);
+    const std::string from_any = w.leave_from_any_state();
+    const bool alternate = !caps.smcup.empty();
+    EXPECT_EQ(entered.find("\x1b[?1007s\x1b[?1007h") != std::string::npos, alternate);
+    EXPECT_EQ(left.find("\x1b[?1007r") != std::string::npos, alternate);
+    EXPECT_EQ(from_any.find("\x1b[?1007r") != std::string::npos, alternate);
+    if (alternate) {
+      EXPECT_LT(entered.find(terminfo_format(caps.smcup)), entered.find("\x1b[?1007h"));
+      EXPECT_LT(left.find("\x1b[?1007r"), left.find(terminfo_format(caps.rmcup)));
+    }
+  }
+}
+
 TEST(ScreenWriter, AfterTheTerminalWasDisturbedTheNextUpdateRepaintsAllAndHidesTheCursor) {
   Shown s(caps_of("xterm-256color"));
   // A stop: the terminal is given back and the shell draws on it.
