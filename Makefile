@@ -26,6 +26,7 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=ON
 	cmake --build $(BENCH_DIR)
 	$(BENCH_DIR)/bench/viewer_bench
+	bench/tty_peers.sh $(BENCH_DIR)/src/app/kivo
 
 clean:
 	rm -rf build
