@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/command_line.h"
+#include "host/stdin_copy.h"
 #include "host/terminfo.h"
 
 namespace kivo {
@@ -67,6 +69,7 @@ void give_terminal_back() {
 
 void on_end_signal(int sig) {
   give_terminal_back();
+  remove_stdin_copy();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -128,8 +131,7 @@ TerminalMachine::~TerminalMachine() {
 }
 
 void TerminalMachine::run(Program program, int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::vector<std::string> expanded = expand_arguments(args);
+  std::vector<std::string> expanded = start_program(*this, argc, argv);
   end(program(*this, expanded));
   std::abort();  // end() does not return
 }
