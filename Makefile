@@ -1,12 +1,15 @@
 # Entry points for a fresh machine: `make run` opens the viewer on the
 # sample file, `make test` builds everything with sanitizers and runs every
 # test; `make bench` runs the benchmarks on an optimised build.
+# `make install PREFIX=P` puts P/bin/kivo, its manual page and its README in
+# place.
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 GEN := -G Ninja
+PREFIX ?= /usr/local
 
-.PHONY: run test bench build-release build-test clean
+.PHONY: run test bench install build-release build-test clean
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -26,6 +29,9 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=ON
 	cmake --build $(BENCH_DIR)
 	$(BENCH_DIR)/bench/viewer_bench
+
+install: build-release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf build
