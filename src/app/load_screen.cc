@@ -1,8 +1,11 @@
 #include "app/load_screen.h"
 
+#include <cerrno>
 #include <iterator>
+#include <string>
 
 #include "dos/dos.h"
+#include "host/command_line.h"
 
 namespace kivo {
 namespace {
@@ -32,6 +35,13 @@ void LoadScreen::open_failed(int error, bool usage) {
   scr_.text_attr = kNormalAttr;
   scr_.scr_term();
   report_error(pc_, texts::kFileErrorSource, error);
+  if (error == ENAMETOOLONG) {
+    // Only a command-line name can be this long; say how long one may be.
+    pc_.write_stderr("DOS names have at most " + std::to_string(kDosNameChars) +
+                     " characters. A longer path is given as a drive letter\n"
+                     "standing for its directory and the file's own name of at most " +
+                     std::to_string(kDriveFileNameChars) + ".\n");
+  }
   if (usage) {
     for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);
   }

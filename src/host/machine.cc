@@ -73,6 +73,17 @@ size_t directory_part_length(std::string_view name) {
   return 0;
 }
 
+// The host directory a substituted drive at the start of the name stands
+// for, or null.
+const std::string* substituted_directory(std::string_view name,
+                                         const std::array<std::string, 26>& drives) {
+  if (name.size() < 2 || name[1] != ':') return nullptr;
+  const uint8_t letter = fold(static_cast<uint8_t>(name[0]));
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  const std::string& dir = drives[letter - 'A'];
+  return dir.empty() ? nullptr : &dir;
+}
+
 bool has_wildcard(std::string_view s) {
   return s.find_first_of("*?") != std::string_view::npos;
 }
@@ -259,9 +270,20 @@ VideoModeInfo Machine::int10_get_mode() {
 
 // --- Keyboard --------------------------------------------------------------
 
+PcKey Machine::take_key() {
+  if (stuffed_.empty()) return next_key();
+  const PcKey k = stuffed_.front();
+  stuffed_.pop_front();
+  return k;
+}
+
+void Machine::stuff_keys(std::string_view chars) {
+  keys_to_stuff_.append(chars);
+}
+
 PcKey Machine::int16_read_key() {
   take_over();
-  return next_key();
+  return take_key();
 }
 
 uint8_t Machine::dos_read_key() {
@@ -271,19 +293,25 @@ uint8_t Machine::dos_read_key() {
     pending_scan_ = -1;
     return code;
   }
-  PcKey k = next_key();
+  PcKey k = take_key();
   if (k.extended()) pending_scan_ = k.scan;
   return k.ascii;
 }
 
 bool Machine::dos_key_available() {
   take_over();
-  return pending_scan_ >= 0 || key_waiting();
+  return pending_scan_ >= 0 || !stuffed_.empty() || key_waiting();
 }
 
 int Machine::wait_for_input() {
   take_over();
-  if (pending_scan_ >= 0) return kInputKey;
+  if (!keys_to_stuff_.empty()) {
+    for (auto c = keys_to_stuff_.rbegin(); c != keys_to_stuff_.rend(); ++c) {
+      stuffed_.push_front(key_for_char(static_cast<uint8_t>(*c)));
+    }
+    keys_to_stuff_.clear();
+  }
+  if (pending_scan_ >= 0 || !stuffed_.empty()) return kInputKey;
   return idle();
 }
 
@@ -295,6 +323,12 @@ void Machine::dos_direct_output(uint8_t dl) {
 // --- Names -----------------------------------------------------------------
 
 std::string Machine::host_path(std::string_view dos_name) {
+  if (const std::string* dir = substituted_directory(dos_name, drives_)) {
+    std::string rest(dos_name.substr(2));
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    const size_t start = std::min(rest.find_first_not_of('/'), rest.size());
+    return start == rest.size() ? *dir : join(*dir, rest.substr(start));
+  }
   std::string s(dos_name);
   if (s.size() >= 2 && s[1] == ':' &&
       ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
@@ -311,6 +345,12 @@ std::string Machine::host_path(std::string_view dos_name) {
   }
   if (s[0] == '/' || cwd_.empty()) return s;
   return join(cwd_, s);
+}
+
+void Machine::substitute_drive(char letter, std::string_view directory) {
+  const char upper = static_cast<char>(fold(static_cast<uint8_t>(letter)));
+  if (upper < 'D' || upper > 'Z') return;
+  drives_[static_cast<size_t>(upper - 'A')] = host_path(directory);
 }
 
 bool Machine::name_matches(std::string_view pattern, std::string_view name) {

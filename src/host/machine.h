@@ -274,7 +274,8 @@ class Machine {
   std::vector<std::string> expand_arguments(const std::vector<std::string>& args);
 
   // The host path of a DOS name: "\" and "/" both separate directories, a
-  // drive letter and colon are dropped, a leading backslash starts at the
+  // substituted drive (below) names its directory, any other drive letter
+  // and colon are dropped, a leading backslash starts at the
   // home directory (the root of the one drive), a leading slash is a host
   // absolute path, anything else is relative to the current directory.
   std::string host_path(std::string_view dos_name);
@@ -282,6 +283,18 @@ class Machine {
   // Whether a DOS name pattern matches a name: letter case ignored, "*" any
   // run of characters (dots included), "?" exactly one, "*.*" every name.
   static bool name_matches(std::string_view pattern, std::string_view name);
+
+  // --- Substituted drives and stuffed keys ------------------------------------
+  // Lets a drive letter (D to Z) stand for a directory, as DOS's SUBST does,
+  // so that names longer than DOS holds fit: "D:\name" and "D:name" are then
+  // `name` in that directory. The directory is a name as host_path takes it,
+  // resolved now.
+  void substitute_drive(char letter, std::string_view directory);
+  // Puts the keystrokes that type `chars` into the key buffer, as the PC's
+  // keyboard-stuffing utilities did. They go in at the program's first idle
+  // wait (the viewer waiting for its first command), ahead of anything typed,
+  // so that a pick list or message before it does not take them.
+  void stuff_keys(std::string_view chars);
 
  protected:
   // `cwd` is the host directory that relative names start from ("" for the
@@ -371,6 +384,11 @@ class Machine {
   std::array<Handle, 20> handles_;
   CriticalErrorHandler critical_;
   Arena arena_;
+  std::array<std::string, 26> drives_;  // substituted drives' host directories, by letter
+  std::string keys_to_stuff_;           // until the first idle wait
+  std::deque<PcKey> stuffed_;
+  // The next keystroke: a stuffed one, else the machine's.
+  PcKey take_key();
 };
 
 }  // namespace kivo

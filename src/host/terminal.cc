@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "host/command_line.h"
+#include "host/stdin_copy.h"
 #include "host/terminfo.h"
 
 namespace kivo {
@@ -77,6 +79,7 @@ void give_terminal_back() {
 
 void on_end_signal(int sig) {
   give_terminal_back();
+  remove_stdin_copy();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -198,8 +201,7 @@ TerminalMachine::~TerminalMachine() {
 }
 
 void TerminalMachine::run(Program program, int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::vector<std::string> expanded = expand_arguments(args);
+  std::vector<std::string> expanded = start_program(*this, argc, argv);
   // The program reads the screen's size before its first BIOS call, so the
   // text mode takes the terminal's size now; the terminal is taken later.
   const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);

@@ -53,20 +53,34 @@ TEST_F(StartupTest, NoArgumentPrintsBannerAndUsageAndLeavesTheScreenAlone) {
 TEST_F(StartupTest, AFileThatCannotBeOpenedIsReportedOnTheDosScreen) {
   struct Case {
     std::string name;
-    const char* reason;
+    std::string reason;
   };
-  for (const Case& c : {Case{"missing.txt", "No such file or directory"},
-                        Case{"*.none", "No such file or directory"},  // matches nothing
-                        Case{std::string(66, 'n'), "File name too long"}}) {
+  for (const Case& c : {Case{"missing.txt", "No such file or directory\n"},
+                        Case{"*.none", "No such file or directory\n"},  // matches nothing
+                        Case{std::string(66, 'n'),
+                             "File name too long\n"
+                             "DOS names have at most 64 characters. A longer path is given as a "
+                             "drive letter\nstanding for its directory and the file's own name of "
+                             "at most 61.\n"}}) {
     HeadlessMachine run;
     run.set_env("HOME", run.dir().c_str());
     run.start(kivo_main, {c.name});
     EXPECT_EQ(run.exit_status(), 1) << c.name;
-    EXPECT_EQ(run.err(), std::string("File Error, Source File: ") + c.reason + "\n");
+    EXPECT_EQ(run.err(), "File Error, Source File: " + c.reason);
     EXPECT_EQ(run.out(), std::string(kBannerText) + kUsageTail);
     EXPECT_EQ(run.screen(), std::string(25, '\n'));  // the blank DOS screen
     EXPECT_EQ(run.cursor_state().row, 0);
   }
+}
+
+TEST_F(StartupTest, StuffedGotoKeysWaitForTheViewerPastThePickList) {
+  m.write_file("a.txt", numbered(5));
+  m.write_file("b.txt", numbered(60));
+  m.stuff_keys("g40\r");  // what +40 puts into the key buffer
+  start({"a.txt", "b.txt"});
+  m.press("Down Enter");  // the pick list takes what is typed
+  EXPECT_EQ(current(), "   40");
+  EXPECT_EQ(rows(4, 1), "►line 40\n");  // under the marker, as G places it
 }
 
 TEST_F(StartupTest, AltXLeavesWithTheDosScreenAndCursorPutBack) {

@@ -45,10 +45,7 @@ class CommandsTest(unittest.TestCase):
         with open(self.text, "w") as f:
             f.write("".join("line %02d\n" % i for i in range(1, 61)))
         self.tmux = Tmux(self.workdir, home=self.workdir)
-        self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
-        self.tmux.literal("cd '%s'; clear" % self.workdir)
-        self.tmux.keys("Enter")
-        self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a fresh prompt")
+        self.tmux.shell_in(self.workdir)
 
     def tearDown(self):
         self.tmux.kill()

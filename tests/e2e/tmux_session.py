@@ -53,6 +53,14 @@ class Tmux:
         self.run("resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows))
         self.cols, self.rows = cols, rows
 
+    def shell_in(self, directory, setup=""):
+        """Waits for the shell, runs `setup` (shell commands ending in ";")
+        and moves to `directory`, leaving a cleared screen with the prompt."""
+        self.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
+        self.literal("%scd '%s'; clear" % (setup, directory))
+        self.keys("Enter")
+        self.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a fresh prompt")
+
     def fmt(self, template):
         return self.run("display", "-p", "-t", "e2e", template).strip()
 

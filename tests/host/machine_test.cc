@@ -246,6 +246,24 @@ TEST(Keyboard, OnlyTypedAheadKeysAreVisibleToTheAvailabilityTest) {
   EXPECT_EQ(key, 'b');
 }
 
+TEST(Keyboard, StuffedKeysComeAtTheFirstIdleWaitAheadOfTypedOnes) {
+  HeadlessMachine m;
+  m.stuff_keys("g7\r");
+  m.keys("x y");
+  std::string before, after;
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    // Before the first idle wait a box reads what was typed.
+    before += static_cast<char>(pc.dos_read_key());
+    while (pc.wait_for_input() == kInputKey && pc.dos_key_available()) {
+      after += static_cast<char>(pc.dos_read_key());
+    }
+    after += static_cast<char>(pc.dos_read_key());
+    return 0;
+  });
+  EXPECT_EQ(before, "x");
+  EXPECT_EQ(after, "g7\ry");
+}
+
 TEST(Keyboard, BiosReadGivesCharacterAndScanCode) {
   HeadlessMachine m;
   std::vector<PcKey> seen;
@@ -323,6 +341,30 @@ TEST(Names, DosNamesMapToHostPaths) {
            Case{"sub/file.txt", cwd + "/sub/file.txt"},
            Case{"/etc/hosts", "/etc/hosts"},
            Case{"C:", ""},
+       }) {
+    EXPECT_EQ(m.host_path(c.dos), c.host) << c.dos;
+  }
+}
+
+TEST(Names, ASubstitutedDriveNamesItsDirectory) {
+  HeadlessMachine::Options o;
+  o.env["HOME"] = "/home/user";
+  HeadlessMachine m(o);
+  m.substitute_drive('D', "/var/log/a-long-directory/");
+  m.substitute_drive('e', "rel\\dir");  // relative to the current directory, now
+  m.substitute_drive('C', "/not/the/home/drive");  // C: stays the host's one drive
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  for (const Case& c : {
+           Case{"D:\\worker.log", "/var/log/a-long-directory/worker.log"},
+           Case{"d:worker.log", "/var/log/a-long-directory/worker.log"},
+           Case{"D:\\sub\\x.txt", "/var/log/a-long-directory/sub/x.txt"},
+           Case{"D:", "/var/log/a-long-directory/"},
+           Case{"E:\\f", m.dir() + "/rel/dir/f"},
+           Case{"F:\\f", "/home/user/f"},
+           Case{"C:\\f", "/home/user/f"},
        }) {
     EXPECT_EQ(m.host_path(c.dos), c.host) << c.dos;
   }

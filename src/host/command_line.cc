@@ -1,0 +1,167 @@
+#include "host/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/machine.h"
+#include "host/stdin_copy.h"
+
+#ifndef KIVO_VERSION
+#define KIVO_VERSION "0"
+#endif
+
+namespace kivo {
+namespace {
+
+constexpr char kStdinArgument[] = "-";
+constexpr int kStdinFailedStatus = 1;
+// The goto box takes five digits; a longer number lies beyond any text.
+constexpr size_t kLineDigits = 5;
+
+constexpr char kUsage[] =
+    "Usage: kivo [+LINE] [--] FILE...\n"
+    "       COMMAND | kivo [+LINE]\n";
+
+constexpr char kHelp[] =
+    "kivo - a full-screen viewer and line trimmer for text files\n"
+    "\n"
+    "Usage: kivo [+LINE] [--] FILE...\n"
+    "       COMMAND | kivo [+LINE]\n"
+    "\n"
+    "Shows a FILE a page at a time; names may hold the wildcards * and ?, and\n"
+    "\"-\", or no FILE with a pipe, is standard input. Files are only read: lines\n"
+    "are removed from the copy in memory, and text is written only when a\n"
+    "marked block is exported.\n"
+    "\n"
+    "  +LINE       start with line LINE under the marker\n"
+    "  --          end of the options: what follows are file names\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n"
+    "\n"
+    "Keys: Up, Down, PgUp, PgDn, Home, End move; Left, Right, Ctrl-Left and\n"
+    "Ctrl-Right move sideways. G goes to a line, F finds, R finds again.\n"
+    "F7 and F8 mark a block, F1 exports it, Alt-B deletes it, Del deletes a\n"
+    "line. ? or H shows every key; Esc leaves after a question, Alt-X at once.\n"
+    "\n"
+    "Settings: the file named by KIVO, else KIVO.CFG in ~/VELMARO when that\n"
+    "directory exists, else in the home directory; F2 saves them.\n"
+    "\n"
+    "See kivo(1) for every key, the settings and the files.\n";
+
+bool all_digits(const std::string& s, size_t from) {
+  if (s.size() <= from) return false;
+  for (size_t i = from; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+// G, the line number's digits and Enter.
+std::string goto_keys(const std::string& digits) {
+  const size_t first = digits.find_first_not_of('0');
+  std::string number = first == std::string::npos ? "0" : digits.substr(first);
+  if (number.size() > kLineDigits) number.assign(kLineDigits, '9');
+  return "g" + number + "\r";
+}
+
+CommandLine answer(int status, std::string out, std::string err) {
+  CommandLine c;
+  c.answered = true;
+  c.status = status;
+  c.out = std::move(out);
+  c.err = std::move(err);
+  return c;
+}
+
+// Where the directory part of a host name ends (after its last separator).
+size_t directory_end(const std::string& name) {
+  const size_t sep = name.find_last_of("/\\");
+  return sep == std::string::npos ? 0 : sep + 1;
+}
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal) {
+  CommandLine c;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "-h" || arg == "--help")) {
+      return answer(kHelpStatus, kHelp, "");
+    } else if (options && arg == "--version") {
+      return answer(kHelpStatus, std::string("kivo ") + KIVO_VERSION + "\n", "");
+    } else if (options && arg.size() > 1 && arg[0] == '+' && all_digits(arg, 1)) {
+      c.keys = goto_keys(arg.substr(1));
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return answer(kBadOptionStatus, "",
+                    "kivo: unknown option \"" + arg + "\"\n" + kUsage +
+                        "Try \"kivo --help\" for more.\n");
+    } else {
+      c.files.push_back(arg);
+    }
+  }
+  if (c.files.empty() && !stdin_is_terminal) c.files.push_back(kStdinArgument);
+  for (const std::string& f : c.files) c.reads_stdin = c.reads_stdin || f == kStdinArgument;
+  return c;
+}
+
+DosArguments dos_arguments(const std::vector<std::string>& files, const std::string& stdin_path) {
+  DosArguments out;
+  for (const std::string& file : files) {
+    std::string name = file == kStdinArgument ? stdin_path : file;
+    const size_t dir_end = directory_end(name);
+    if (name.size() <= kDosNameChars || dir_end == 0 ||
+        name.size() - dir_end > kDriveFileNameChars) {
+      out.names.push_back(std::move(name));
+      continue;
+    }
+    // The directory without its last separator, unless that is the root.
+    const std::string dir = name.substr(0, dir_end > 1 ? dir_end - 1 : dir_end);
+    char letter = 0;
+    for (const SubstitutedDrive& d : out.drives) {
+      if (d.directory == dir) letter = d.letter;
+    }
+    if (letter == 0) {
+      const char next = static_cast<char>('D' + out.drives.size());
+      if (next <= 'Z') {
+        out.drives.push_back({next, dir});
+        letter = next;
+      }
+    }
+    if (letter == 0) {
+      out.names.push_back(std::move(name));
+    } else {
+      out.names.push_back(std::string(1, letter) + ":\\" + name.substr(dir_end));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> start_program(Machine& machine, int argc, char** argv) {
+  const CommandLine line =
+      read_command_line(std::vector<std::string>(argv + 1, argv + argc), isatty(STDIN_FILENO));
+  if (line.answered) {
+    machine.write_stdout(line.out);
+    machine.write_stderr(line.err);
+    std::exit(line.status);
+  }
+  std::string stdin_path;
+  if (line.reads_stdin) {
+    int err = 0;
+    stdin_path = copy_stdin(STDIN_FILENO, err);
+    if (stdin_path.empty()) {
+      machine.write_stderr(std::string("kivo: standard input: ") + std::strerror(err) + "\n");
+      std::exit(kStdinFailedStatus);
+    }
+  }
+  const DosArguments dos = dos_arguments(line.files, stdin_path);
+  for (const SubstitutedDrive& d : dos.drives) machine.substitute_drive(d.letter, d.directory);
+  machine.stuff_keys(line.keys);
+  return machine.expand_arguments(dos.names);
+}
+
+}  // namespace kivo

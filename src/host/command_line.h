@@ -1,0 +1,73 @@
+// The Linux command line, turned into what the PC program is started with.
+// A Linux user's first options (-h, --help, --version, --, +LINE) are
+// handled here and never reach the program; standard input becomes a file
+// ("-", or no file with standard input not a terminal); names longer than
+// DOS holds get a drive letter standing for their directory, as DOS's SUBST
+// makes one.
+//
+// read_command_line and dos_arguments are pure, for tests over tables;
+// start_program applies them to a machine and is what the terminal
+// machine's run calls.
+#ifndef KIVO_HOST_COMMAND_LINE_H_
+#define KIVO_HOST_COMMAND_LINE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kivo {
+
+class Machine;
+
+// The longest DOS name, a drive and directory included.
+inline constexpr size_t kDosNameChars = 64;
+// The longest name of a file on a substituted drive: "D:\" and the name.
+inline constexpr size_t kDriveFileNameChars = kDosNameChars - 3;
+
+inline constexpr int kHelpStatus = 0;
+inline constexpr int kBadOptionStatus = 2;
+
+// What the command line asks for.
+struct CommandLine {
+  // True when the machine prints `out` and `err` and ends with `status`
+  // instead of starting the program (help, version, an unknown option).
+  bool answered = false;
+  int status = 0;
+  std::string out;
+  std::string err;
+  // Otherwise: the file arguments, "-" standing for standard input...
+  std::vector<std::string> files;
+  bool reads_stdin = false;
+  // ...and the keys +LINE stuffs: G, the digits and Enter, or nothing.
+  std::string keys;
+};
+
+CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal);
+
+// A drive letter standing for a directory (the directory as written).
+struct SubstitutedDrive {
+  char letter = 'D';
+  std::string directory;
+  friend bool operator==(const SubstitutedDrive&, const SubstitutedDrive&) = default;
+};
+
+struct DosArguments {
+  std::vector<std::string> names;
+  std::vector<SubstitutedDrive> drives;
+};
+
+// The names the program gets for the files: "-" becomes stdin_path; a name
+// longer than kDosNameChars becomes "D:\name" (then E:, ... Z:), one drive
+// for each directory. A name whose own part does not fit even so, or for
+// which no letter is left, stays as it is, for the program to refuse.
+DosArguments dos_arguments(const std::vector<std::string>& files, const std::string& stdin_path);
+
+// Reads the command line, copies standard input when asked to, gives the
+// machine its drives and stuffed keys, and returns the program's arguments
+// after wildcard expansion. Help, version and errors are printed here, and
+// the process ends.
+std::vector<std::string> start_program(Machine& machine, int argc, char** argv);
+
+}  // namespace kivo
+
+#endif  // KIVO_HOST_COMMAND_LINE_H_

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The command line as a Linux user types it: the options, standard input
+viewed through a pipe and its private copy removed at every way out, +LINE,
+"--" and a path longer than DOS names hold, on a real terminal inside tmux
+at 80x25.
+
+Usage: command_line_test.py PATH_TO_KIVO
+"""
+
+import glob
+import re
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from tmux_session import Tmux
+
+KIVO = None
+
+
+class OptionsTest(unittest.TestCase):
+    """Options answer before the program starts, without a terminal."""
+
+    HELP_FIRST = "kivo - a full-screen viewer and line trimmer for text files"
+    USAGE = ["Usage: kivo [+LINE] [--] FILE...", "       COMMAND | kivo [+LINE]"]
+
+    def kivo(self, *args):
+        return subprocess.run([KIVO] + list(args), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=30)
+
+    def test_each_option_answers_with_its_output_and_status(self):
+        help_out = lambda out: (out.splitlines()[0] == self.HELP_FIRST and
+                                self.USAGE[0] in out.splitlines() and
+                                "See kivo(1) for every key, the settings and the files."
+                                in out.splitlines())
+        version_out = lambda out: re.fullmatch(r"kivo \d+\.\d+\n", out) is not None
+        empty = lambda text: text == ""
+
+        def usage_err(option):
+            return lambda err: err.splitlines() == (
+                ['kivo: unknown option "%s"' % option] + self.USAGE +
+                ['Try "kivo --help" for more.'])
+
+        for args, status, out_ok, err_ok in (
+                (["-h"], 0, help_out, empty),
+                (["--help"], 0, help_out, empty),
+                # An answer comes first, wherever the option stands.
+                (["some-file", "-h"], 0, help_out, empty),
+                (["+5", "--help", "-q"], 0, help_out, empty),
+                (["--version"], 0, version_out, empty),
+                (["-q", "file"], 2, empty, usage_err("-q")),
+                (["file", "--colour"], 2, empty, usage_err("--colour")),
+                (["--ver"], 2, empty, usage_err("--ver"))):
+            with self.subTest(args=args):
+                result = self.kivo(*args)
+                self.assertEqual(result.returncode, status)
+                self.assertTrue(out_ok(result.stdout), result.stdout)
+                self.assertTrue(err_ok(result.stderr), result.stderr)
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
+        self.tmpdir = os.path.join(self.workdir, "tmp")
+        os.mkdir(self.tmpdir)
+        with open(os.path.join(self.workdir, "t.txt"), "w") as f:
+            f.write("".join("line %02d\n" % i for i in range(1, 61)))
+        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux.shell_in(self.workdir, "export TMPDIR='%s'; " % self.tmpdir)
+
+    def tearDown(self):
+        self.tmux.kill()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def run_line(self, command):
+        self.tmux.literal("%s; echo status=$?" % command)
+        self.tmux.keys("Enter")
+
+    def wait_status(self):
+        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
+                                   "the exit status")
+        return [l for l in lines if l.startswith("status=")][0]
+
+    def kivo_pid(self):
+        """The kivo process started under the pane's shell, at any depth."""
+        children = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except (OSError, IndexError):
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        todo = [int(self.tmux.fmt("#{pane_pid}"))]
+        while todo:
+            pid = todo.pop()
+            try:
+                with open("/proc/%d/comm" % pid) as f:
+                    if f.read().strip() == "kivo":
+                        return pid
+            except OSError:
+                pass
+            todo.extend(children.get(pid, []))
+        raise AssertionError("no kivo under the pane's shell")
+
+    def stdin_copies(self):
+        return glob.glob(os.path.join(self.tmpdir, "*", "stdin"))
+
+    def test_piped_text_is_viewed_from_a_private_copy_removed_at_exit(self):
+        self.run_line("printf 'piped one\\npiped two\\n' | %s" % KIVO)
+        lines = self.tmux.wait_text(1, " piped one")
+        self.assertEqual(lines[0][64:77].strip(), "stdin")
+        copies = self.stdin_copies()
+        self.assertEqual(len(copies), 1)
+        self.assertEqual(stat.S_IMODE(os.stat(copies[0]).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(copies[0])).st_mode), 0o700)
+        self.tmux.keys("F1")  # keys come from the terminal, not the pipe
+        self.tmux.wait_for(lambda s: "Enter Filename:" in s[23], "the export prompt")
+        self.tmux.keys("Escape")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
+    def test_the_copy_is_removed_when_a_signal_ends_the_program(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+            with self.subTest(signal=sig.name):
+                self.tmux.literal("clear")
+                self.tmux.keys("Enter")
+                # Under a shell of its own: an interactive shell drops the rest
+                # of the line when its command dies of SIGINT.
+                self.run_line("bash -c 'cat t.txt | %s; echo status=$?'; :" % KIVO)
+                self.tmux.wait_text(4, "►line 04")
+                self.assertEqual(len(self.stdin_copies()), 1)
+                os.kill(self.kivo_pid(), sig)
+                self.assertEqual(self.wait_status(), "status=%d" % (128 + sig))
+                self.assertEqual(os.listdir(self.tmpdir), [])
+
+    def test_a_120_character_path_is_viewed_and_exported_into_through_its_drive(self):
+        name = "worker-eu.log"
+        start = os.path.join(self.workdir, "projects", "a-service", "logs")
+        pad = 120 - len(start) - len("/") - len("/" + name)
+        self.assertGreater(pad, 0, "the working directory is too long for the fixture")
+        directory = os.path.join(start, "2026-12-22-" + "x" * (pad - 11))
+        path = os.path.join(directory, name)
+        self.assertEqual(len(path), 120)
+        os.makedirs(directory)
+        shutil.copy(os.path.join(self.workdir, "t.txt"), path)
+        self.run_line("%s %s" % (KIVO, path))
+        lines = self.tmux.wait_text(4, "►line 04")
+        self.assertEqual(lines[0][64:77].strip(), name)
+        self.tmux.keys("d")
+        lines = self.tmux.wait_for(lambda s: "Bytes" in s[3], "the statistics box")
+        self.assertTrue(lines[3][2:].startswith("║  %s  " % name), lines[3])
+        self.tmux.keys("Space")
+        self.tmux.wait_for(lambda s: "Bytes" not in s[3], "the page again")
+        self.tmux.keys("Up", "Up", "F7", "Down", "F8", "F1")
+        self.tmux.wait_for(lambda s: "Enter Filename:" in s[23], "the export prompt")
+        self.tmux.literal("D:\\block.txt")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: "Enter Filename" not in s[23], "the page again")
+        with open(os.path.join(directory, "block.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"line 02\r\nline 03\r\n")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+
+    def test_a_stream_without_end_is_viewed_up_to_the_line_limit(self):
+        self.run_line("yes | %s" % KIVO)
+        lines = self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s),
+                                   "the line-limit message")
+        self.assertEqual(lines[1].rstrip(), " y")
+        self.assertLessEqual(os.path.getsize(self.stdin_copies()[0]), 16 << 20)
+        self.tmux.keys("Space")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
+    def test_without_a_file_or_a_pipe_the_usage_stays(self):
+        self.run_line(KIVO)
+        self.assertEqual(self.wait_status(), "status=1")
+        self.assertIn("Usage:  TARNIV filename", self.tmux.screen())
+
+    def test_plus_line_starts_there_and_a_double_dash_ends_the_options(self):
+        shutil.copy(os.path.join(self.workdir, "t.txt"), os.path.join(self.workdir, "-h"))
+        self.run_line("%s +40 -- -h" % KIVO)
+        lines = self.tmux.wait_text(4, "►line 40")
+        self.assertTrue(lines[0].startswith("     40 < Current Line"), lines[0])
+        self.assertEqual(lines[0][64:77].strip(), "-h")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+
+
+if __name__ == "__main__":
+    KIVO = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
