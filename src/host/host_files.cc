@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +54,49 @@ int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
   }
-  return retry_eintr([&] { return fd = ::open(path.c_str(), flags, 0666); });
+  // Without O_NONBLOCK, opening a named pipe waits for its other end, and
+  // nothing could end that wait.
+  const int err = retry_eintr([&] { return fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666); });
+  if (err) return err;
+  struct stat s;
+  if (::fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode) && how == HostOpen::kRead) {
+    pipes_.push_back({fd, path});  // reads stay non-blocking: see read()
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  return 0;
 }
 
 int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
-  ssize_t n = 0;
-  int err = retry_eintr([&] { return n = ::read(fd, buf, count); });
-  got = err ? 0 : static_cast<size_t>(n);
-  return err;
+  got = 0;
+  const auto pipe = std::find_if(pipes_.begin(), pipes_.end(),
+                                 [fd](const Pipe& p) { return p.fd == fd; });
+  for (;;) {
+    ssize_t n = 0;
+    const int err = retry_eintr([&] { return n = ::read(fd, buf, count); });
+    if (pipe == pipes_.end()) {
+      if (!err) got = static_cast<size_t>(n);
+      return err;
+    }
+    if (!err && n > 0) {
+      got = static_cast<size_t>(n);
+      return 0;
+    }
+    if (err && err != EAGAIN) return err;
+    // No data: the end only when a writer has come and gone (Linux reports
+    // a hang-up then, and not before the first writer).
+    struct pollfd p = {fd, POLLIN, 0};
+    if (!err && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0 &&
+        (p.revents & POLLIN) == 0) {
+      return 0;
+    }
+    if (waiter_ != nullptr) {
+      waiter_->wait_for_pipe(fd, pipe->path);
+    } else {
+      p.revents = 0;
+      ::poll(&p, 1, -1);
+    }
+  }
 }
 
 int PosixFiles::write(int fd, const void* buf, size_t count, size_t& put) {
@@ -84,6 +120,7 @@ int PosixFiles::seek(int fd, int64_t offset, int whence, int64_t& position) {
 }
 
 int PosixFiles::close(int fd) {
+  std::erase_if(pipes_, [fd](const Pipe& p) { return p.fd == fd; });
   // A close interrupted by a signal has still released the descriptor.
   if (::close(fd) == 0 || errno == EINTR) return 0;
   return errno;

@@ -50,12 +50,30 @@ class HostFiles {
   virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
 };
 
+// Waits, on behalf of PosixFiles, for a named pipe to have data or lose its
+// writer, so that the wait can show what it waits for and let the user end
+// the program meanwhile. Implemented by the terminal machine.
+class PipeWaiter {
+ public:
+  virtual ~PipeWaiter() = default;
+  // Returns once fd polls readable or hung up; may end the process.
+  virtual void wait_for_pipe(int fd, const std::string& path) = 0;
+};
+
 // The real file system. A file counts as writable when access(W_OK) allows
 // it and, for the superuser, who may write anything, when some write
 // permission bit is set, so that a file made read-only stays read-only for
 // every user.
+//
+// Opening never waits: a named pipe with no writer opens at once for
+// reading (and one with no reader fails to open for writing, ENXIO), and a
+// read from a pipe waits for data or the end of its writer through the
+// PipeWaiter, or a plain poll without one. A pipe that no writer has opened
+// yet is not at its end.
 class PosixFiles : public HostFiles {
  public:
+  void set_pipe_waiter(PipeWaiter* waiter) { waiter_ = waiter; }
+
   int open(const std::string& path, HostOpen how, int& fd) override;
   int read(int fd, void* buf, size_t count, size_t& got) override;
   int write(int fd, const void* buf, size_t count, size_t& put) override;
@@ -64,6 +82,14 @@ class PosixFiles : public HostFiles {
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
+
+ private:
+  struct Pipe {
+    int fd;
+    std::string path;
+  };
+  PipeWaiter* waiter_ = nullptr;
+  std::vector<Pipe> pipes_;  // named pipes open for reading
 };
 
 // Passes every call to another HostFiles, except those that a rule makes

@@ -29,6 +29,7 @@ constexpr int kEscDelayMs = 25;      // a lone Esc is told from a sequence by th
 constexpr int kPresentEveryMs = 20;  // during long work
 constexpr int kNoTerminalStatus = 3;
 constexpr int kHangupStatus = 1;
+constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
 
 // What the signal handlers need, set up at the take-over. Only
 // async-signal-safe calls touch it from a handler.
@@ -174,6 +175,48 @@ std::string caps_bytes(std::initializer_list<std::pair<const char*, int>> caps) 
 
 }  // namespace
 
+std::string printable_for_terminal(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == 0x7F) {
+      if (c == '\t' || c == '\n' || c == '\r' || c == '\b' || c == '\a') {
+        out += static_cast<char>(c);
+      } else {
+        out += '^';
+        out += static_cast<char>(c ^ 0x40);
+      }
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (!utf8) {
+      out += c < 0xA0 ? '?' : static_cast<char>(c);
+    } else {
+      // One UTF-8 sequence: its length from the lead byte, then the
+      // continuation bytes; overlong forms and surrogates are not UTF-8.
+      const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      bool valid = len > 0 && i + len <= bytes.size();
+      uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+      for (size_t k = 1; valid && k < len; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[i + k]);
+        valid = (b & 0xC0) == 0x80;
+        cp = cp << 6 | (b & 0x3F);
+      }
+      valid = valid && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
+              !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+      if (!valid || cp < 0xA0) {
+        out += '?';  // not UTF-8, or a C1 control
+        if (valid) i += len - 1;
+      } else {
+        out.append(bytes.substr(i, len));
+        i += len - 1;
+      }
+    }
+  }
+  return out;
+}
+
 bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = lc_all;
   if (name == nullptr || *name == '\0') name = lc_ctype;
@@ -191,6 +234,7 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
 }
 
 TerminalMachine::TerminalMachine() : Machine(posix, "") {
+  posix.set_pipe_waiter(this);
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
   mallopt(M_TOP_PAD, 8 << 20);
@@ -369,8 +413,15 @@ void TerminalMachine::present() {
   const TextGeometry g = text_geometry();
   const size_t bytes = g.page_bytes();
   const uint8_t* page = displayed_page();
-  const bool dos_screen = page_is_blank(page, bytes);
   const bool small = term_rows_ < kMinScreenRows || term_cols_ < kMinScreenCols;
+  notice_ = waiting_for_;
+  if (small) {
+    notice_ = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
+              std::to_string(kMinScreenRows) + "; the terminal is " + std::to_string(term_cols_) +
+              "x" + std::to_string(term_rows_);
+  }
+  // A wait for a pipe before the first page is drawn still shows its notice.
+  const bool dos_screen = page_is_blank(page, bytes) && waiting_for_.empty();
   // Scrolls made before the text mode changed size moved another page.
   const size_t scrolls = scrolls_overflowed_ || g != last_geometry_ ? 0 : scroll_count_;
   scroll_count_ = 0;
@@ -378,7 +429,9 @@ void TerminalMachine::present() {
   // Nothing to send when the terminal already shows this: the time of the
   // last presentation stays, so that the next change shows at once.
   const bool redraw = entered_ && !writer_->valid();
-  if (!redraw && dos_screen == !entered_ && small == last_small_ && same_as_last(page, g)) return;
+  if (!redraw && dos_screen == !entered_ && notice_ == last_notice_ && same_as_last(page, g)) {
+    return;
+  }
   out_.clear();
   bool sent = true;
   if (dos_screen) {
@@ -398,18 +451,16 @@ void TerminalMachine::present() {
     frame.cells = page;
     frame.cursor = cursor();
     frame.monochrome = mode_value() == kMonoTextMode;
-    if (small) {
-      // The screen's last visible row says why the rest cannot be seen.
+    if (!notice_.empty()) {
+      // The last visible row says why the rest cannot be seen, or what the
+      // program waits for. Its bytes are shown as glyphs like any cell.
       noticed_.assign(page, page + bytes);
       const int row = std::min(term_rows_, g.rows) - 1;
       const int width = std::min(term_cols_, g.cols);
-      const std::string notice = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
-                                 std::to_string(kMinScreenRows) + "; the terminal is " +
-                                 std::to_string(term_cols_) + "x" + std::to_string(term_rows_);
       for (int c = 0; c < width; ++c) {
         const size_t at = g.offset(row, c);
-        noticed_[at] = static_cast<size_t>(c) < notice.size()
-                           ? static_cast<uint8_t>(notice[static_cast<size_t>(c)])
+        noticed_[at] = static_cast<size_t>(c) < notice_.size()
+                           ? static_cast<uint8_t>(notice_[static_cast<size_t>(c)])
                            : kBlankChar;
         noticed_[at + 1] = kNoticeAttr;
       }
@@ -420,7 +471,7 @@ void TerminalMachine::present() {
   send(out_);
   last_page_.assign(page, page + bytes);
   last_geometry_ = g;
-  last_small_ = small;
+  last_notice_ = notice_;
   last_cursor_ = cursor();
   if (sent) {
     presented_ = true;
@@ -511,6 +562,29 @@ int TerminalMachine::idle() {
   }
 }
 
+void TerminalMachine::wait_for_pipe(int fd, const std::string& path) {
+  if (!taken_) {
+    struct pollfd p = {fd, POLLIN, 0};
+    ::poll(&p, 1, -1);
+    return;
+  }
+  std::string name = path;
+  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  waiting_for_ = "Waiting for data from the pipe " + name + ";  Ctrl-C or Alt-X ends kivo";
+  for (;;) {
+    present();
+    struct pollfd p[3] = {{fd, POLLIN, 0}, {tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int ready = ::poll(p, g_wake[0] >= 0 ? 3 : 2, decoder_.pending() ? kEscDelayMs : -1);
+    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+    read_input(0);
+    for (const PcKey& k : keys_) {
+      if (k.ascii == 3) end(kInterruptStatus);
+      if (k.extended() && k.scan == ext::kAltX) end(0);
+    }
+  }
+  waiting_for_.clear();
+}
+
 // --- Host ------------------------------------------------------------------------
 
 void TerminalMachine::ring_bell() {
@@ -526,8 +600,16 @@ void TerminalMachine::write_stream(int fd, std::string_view bytes) {
   // A message meant for the DOS screen must land on the terminal's own
   // screen, so what video memory holds is shown first.
   if (taken_) present();
-  write_all(fd, bytes.data(), bytes.size());
-  if (entered_ && isatty(fd)) writer_->invalidate();
+  if (isatty(fd)) {
+    // A name or text from a file in a message must not drive the terminal.
+    const bool utf8 = taken_ ? utf8_ : locale_uses_utf8(std::getenv("LC_ALL"),
+                                                         std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    const std::string safe = printable_for_terminal(bytes, utf8);
+    write_all(fd, safe.data(), safe.size());
+    if (entered_) writer_->invalidate();
+  } else {
+    write_all(fd, bytes.data(), bytes.size());
+  }
 }
 
 void TerminalMachine::end(int status) {

@@ -16,7 +16,9 @@
 // it waits inside a box: a resize there repaints the screen as it is, cut
 // or padded, and the page follows at the next idle wait. A terminal smaller
 // than 80x20 shows the part of the screen that fits, its last row giving
-// way to a notice of the size needed.
+// way to a notice of the size needed. A read from a named pipe that has no
+// data yet shows what it waits for there too, and Ctrl-C or Alt-X end the
+// program meanwhile.
 //
 // The terminal is left as it was found on every way out: the end of the
 // program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,12 +48,18 @@ namespace kivo {
 // locale itself is never loaded.
 bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// The bytes of a message for a terminal with no byte able to act as a
+// control sequence: C0 controls other than tab, line feed, carriage return,
+// backspace and bell, and DEL, in caret form ("^["); in UTF-8, C1 controls
+// and bytes that are not UTF-8 as "?"; otherwise bytes 80h..9Fh as "?".
+std::string printable_for_terminal(std::string_view bytes, bool utf8);
+
 // The real file system, built before the Machine that uses it.
 struct TerminalDisk {
   PosixFiles posix;
 };
 
-class TerminalMachine : private TerminalDisk, public Machine {
+class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter {
  public:
   TerminalMachine();
   ~TerminalMachine() override;
@@ -73,6 +82,10 @@ class TerminalMachine : private TerminalDisk, public Machine {
 
  private:
   void present();
+  // Shows what a read from a named pipe waits for, and ends the program on
+  // Ctrl-C (status 130) or Alt-X (status 0) typed meanwhile; other keys stay
+  // queued for the program.
+  void wait_for_pipe(int fd, const std::string& path) override;
   bool same_as_last(const uint8_t* page, TextGeometry g) const;
   // Waits for input (see read_input) after showing the screen, and turns
   // the bytes into keys.
@@ -111,8 +124,10 @@ class TerminalMachine : private TerminalDisk, public Machine {
   int term_rows_ = kScreenRows, term_cols_ = kScreenCols;  // the terminal's size
   std::vector<uint8_t> last_page_;  // what the last presentation showed
   TextGeometry last_geometry_;
-  bool last_small_ = false;         // ... with the notice of a small terminal
-  std::vector<uint8_t> noticed_;    // the page with that notice over its last visible row
+  std::string notice_;              // over the last visible row, when not empty
+  std::string last_notice_;         // ... as the last presentation showed it
+  std::string waiting_for_;         // the notice of a wait for a named pipe
+  std::vector<uint8_t> noticed_;    // the page with the notice over its last visible row
   CursorInfo last_cursor_;
 };
 

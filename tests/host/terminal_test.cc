@@ -29,5 +29,30 @@ TEST(Locale, UsesUtf8WhenTheFirstLocaleSetNamesIt) {
   }
 }
 
+// Messages may carry file names: nothing in them may reach the terminal as
+// a control sequence.
+TEST(PrintableForTerminal, ControlsBecomeVisibleAndTextStays) {
+  struct Case {
+    const char* in;
+    bool utf8;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"File Error, Source File: x.txt\r\n\a\t\b", true,
+                "File Error, Source File: x.txt\r\n\a\t\b"},
+           Case{"a\x1b]0;title\x07b", true, "a^[]0;title\x07b"},
+           Case{"\x1b]52;c;ZWNobw==\x1b\\", true, "^[]52;c;ZWNobw==^[\\"},
+           Case{"\x1b[2J\x1b[H\x7f\x01", true, "^[[2J^[[H^?^A"},
+           Case{"caf\xc3\xa9 \xe2\x96\xba \xf0\x9f\x98\x80", true,
+                "caf\xc3\xa9 \xe2\x96\xba \xf0\x9f\x98\x80"},
+           Case{"\xc2\x9b" "2J \xc2\x85", true, "?2J ?"},         // C1 in UTF-8
+           Case{"\x9b" "2J \xff \xc3", true, "?2J ? ?"},           // not UTF-8
+           Case{"\xc0\xaf" " \xed\xa0\x80", true, "?? ???"},     // overlong, surrogate
+           Case{"\x9b" "2J caf\xe9", false, "?2J caf\xe9"},       // 8-bit: C1 only
+       }) {
+    EXPECT_EQ(printable_for_terminal(c.in, c.utf8), c.want) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace kivo

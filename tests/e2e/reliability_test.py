@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Hostile conditions on a real terminal inside tmux at 80x25: signals and a
+closed pane, a named pipe with no writer, special files as arguments, and
+file contents and names full of control sequences. After each, the terminal
+must be back in its own modes and screen and no process left behind.
+
+Usage: reliability_test.py PATH_TO_KIVO
+"""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from tmux_session import Tmux, TmuxCase
+
+KIVO = None
+
+HOSTILE = (b"\x1b]0;PWNED-TITLE\x07 title\n"
+           b"\x1b]52;c;ZWNobyBwd25lZA==\x07 clipboard\n"
+           b"\x1b[2J\x1b[H\x1b[31m cursor and colour\n"
+           b"\x9b" b"2J raw C1 \xc2\x9b" b"2J UTF-8 C1 \xff\xfe invalid\n"
+           b"\x1bP+q544e\x1b\\ query\n")
+
+
+class ReliabilityTest(TmuxCase):
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
+        with open(os.path.join(self.workdir, "t.txt"), "w") as f:
+            f.write("".join("line %02d\n" % i for i in range(1, 61)))
+        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux.shell_in(self.workdir)
+        self.stty = self.shell_output("stty -a")
+
+    def shell_output(self, command):
+        """What a command run in the pane's shell prints, read from a file."""
+        out = os.path.join(self.workdir, "shell.out")
+        self.tmux.literal("%s > %s 2>&1; echo done-$?" % (command, out))
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: any(l.startswith("done-") for l in s), command)
+        with open(out) as f:
+            text = f.read()
+        self.tmux.literal("clear")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+        return text
+
+    def run_kivo(self, args):
+        # A shell of its own, so that the status shows even after SIGINT.
+        self.tmux.literal("bash -c '%s %s; echo status=$?'" % (KIVO, args))
+        self.tmux.keys("Enter")
+
+    def kivo_pids(self):
+        """The viewers running under this test's tmux server (other tests run
+        theirs at the same time)."""
+        server = int(self.tmux.run("display", "-p", "#{pid}").strip())
+        table = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True,
+                               text=True).stdout.splitlines()
+        procs = [(int(f[0]), int(f[1]), f[2] if len(f) > 2 else "")
+                 for f in (l.split(None, 2) for l in table)]
+        mine, found = {server}, True
+        while found:
+            found = False
+            for pid, ppid, _ in procs:
+                if ppid in mine and pid not in mine:
+                    mine.add(pid)
+                    found = True
+        return [pid for pid, _, args in procs if pid in mine and args.startswith(KIVO)]
+
+    def status(self):
+        lines = self.tmux.wait_status()
+        return next(l.strip() for l in lines if l.startswith("status="))
+
+    def assert_terminal_given_back(self):
+        self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
+        self.assertEqual(self.kivo_pids(), [])
+        self.assertEqual(self.shell_output("stty -a"), self.stty)
+
+    def test_ending_signals_give_the_terminal_back(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+            with self.subTest(signal=sig.name):
+                self.run_kivo("t.txt")
+                self.tmux.wait_text(4, "►line 04")
+                for pid in self.kivo_pids():
+                    os.kill(pid, sig)
+                self.assertEqual(self.status(), "status=%d" % (128 + sig))
+                self.assert_terminal_given_back()
+
+    def test_a_closed_pane_ends_the_viewer(self):
+        self.tmux.run("new-window", "-d", "-t", "e2e", "-n", "doomed",
+                      "%s %s" % (KIVO, os.path.join(self.workdir, "t.txt")))
+        end = time.monotonic() + 10
+        while not self.kivo_pids() and time.monotonic() < end:
+            time.sleep(0.02)
+        pids = self.kivo_pids()
+        self.assertEqual(len(pids), 1)
+        self.tmux.run("kill-window", "-t", "e2e:doomed")
+
+        def alive():  # wherever it went: an orphan is no longer the server's child
+            try:
+                with open("/proc/%d/stat" % pids[0]) as f:
+                    return f.read().split(") ")[1][0] != "Z"
+            except FileNotFoundError:
+                return False
+        while alive() and time.monotonic() < end:
+            time.sleep(0.02)
+        self.assertFalse(alive())
+
+    def test_a_named_pipe_without_a_writer_can_be_left_or_read(self):
+        fifo = os.path.join(self.workdir, "p")
+        for key, want in (("M-x", "status=0"), ("C-c", "status=130")):
+            with self.subTest(key=key):
+                os.mkfifo(fifo)
+                try:
+                    self.run_kivo("p")
+                    self.tmux.wait_for(lambda s: s[24].startswith(
+                        "Waiting for data from the pipe p;  Ctrl-C or Alt-X ends kivo"),
+                        "the notice of the wait")
+                    self.tmux.keys(key)
+                    self.assertEqual(self.status(), want)
+                    self.assert_terminal_given_back()
+                finally:
+                    os.unlink(fifo)
+
+        # A writer that comes later: its lines are viewed once it closes.
+        os.mkfifo(fifo)
+        self.run_kivo("p")
+        self.tmux.wait_for(lambda s: s[24].startswith("Waiting for data"), "the wait")
+
+        def write():
+            with open(fifo, "w") as f:
+                f.write("from the writer\nsecond line\n")
+        writer = threading.Thread(target=write)
+        writer.start()
+        lines = self.tmux.wait_for(lambda s: "Lines     2" in s[0], "the piped lines")
+        writer.join()
+        self.assertEqual([l.rstrip() for l in lines[1:3]], [" from the writer", " second line"])
+        self.assertNotIn("Waiting", lines[24])
+        self.tmux.keys("M-x")
+        self.assertEqual(self.status(), "status=0")
+
+    def test_special_files_are_reported_or_loaded_and_never_hang(self):
+        os.mkdir(os.path.join(self.workdir, "adir"))
+        unreadable = os.path.join(self.workdir, "secret.txt")
+        with open(unreadable, "w") as f:
+            f.write("x\n")
+        os.chmod(unreadable, 0)
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(os.path.join(self.workdir, "sock"))
+        # What each shows, and the answer that goes on from there.
+        answers = (("ESC to escape", "Escape"), ("Touch space bar", "Space"),
+                   ("Abort Retry Ignore", "a"), ("Y/N", "y"), ("Current Line", "M-x"))
+        cases = (("adir", "ESC to escape"), ("/dev/zero", "Line limit reached"),
+                 ("/dev/null", "Lines     0"), ("sock", "Critical Error"),
+                 ("secret.txt", "Critical Error" if os.geteuid() != 0 else "Lines     1"))
+        for name, shown in cases:
+            with self.subTest(name=name):
+                self.run_kivo(name)
+                self.tmux.wait_for(lambda s: shown in "\n".join(s), shown)
+                end = time.monotonic() + 20
+                while time.monotonic() < end:
+                    text = "\n".join(self.tmux.screen())
+                    if "status=" in text:
+                        break
+                    for sign, key in answers:
+                        if sign in text:
+                            self.tmux.keys(key)
+                            break
+                    time.sleep(0.1)
+                self.assertRegex(self.status(), r"status=[0-9]+$")
+                self.assert_terminal_given_back()
+        sock.close()
+
+    def test_control_sequences_in_contents_and_names_reach_the_terminal_as_glyphs(self):
+        log = os.path.join(self.workdir, "out.log")
+        name = "evil\x1b]0;PWNED-NAME\x07.txt"
+        with open(os.path.join(self.workdir, name), "wb") as f:
+            f.write(HOSTILE)
+        self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + log)
+        title = self.tmux.fmt("#{pane_title}")
+        self.tmux.literal("%s evil*.txt nothing$'\\e]0;PWNED-MISSING\\a'.txt; echo status=$?"
+                          % KIVO)
+        self.tmux.keys("Enter")
+        # Two names: the pick list offers them, the name's controls as glyphs.
+        self.tmux.wait_for(lambda s: any("evil←]0;PWNED-NAME•.txt" in l for l in s),
+                           "the pick list")
+        self.tmux.keys("Enter")
+        # Control characters show as blanks (Tab shows their glyphs), bytes
+        # above 127 as their code page 437 glyphs.
+        lines = self.tmux.wait_text(1, "  ]0;PWNED-TITLE  title")
+        self.assertEqual(lines[3].rstrip(), "  [2J [H [31m cursor and colour")
+        self.assertTrue(lines[4].startswith("►¢2J raw C1 ┬¢2J UTF-8 C1"), lines[4])
+        for _ in range(3):
+            self.tmux.keys("Down")
+        self.tmux.keys("M-x")
+        self.tmux.wait_status()
+        self.tmux.run("pipe-pane", "-t", "e2e")
+        with open(log, "rb") as f:
+            sent = f.read()
+        # The program itself sends no OSC, DCS or C1 control: any here would
+        # have come from the file or its name.
+        for seq in (b"\x1b]", b"\x1bP", b"\x9b", b"\xc2\x9b"):
+            self.assertNotIn(seq, sent)
+        self.assertEqual(self.tmux.fmt("#{pane_title}"), title)
+
+
+if __name__ == "__main__":
+    KIVO = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
