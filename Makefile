@@ -4,9 +4,11 @@
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS := 10
 GEN := -G Ninja
 
-.PHONY: run test bench build-release build-test clean
+.PHONY: run test bench build-release build-test fuzz fuzz-smoke clean
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -26,6 +28,16 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=ON
 	cmake --build $(BENCH_DIR)
 	$(BENCH_DIR)/bench/viewer_bench
+
+# The fuzz targets, built with clang's libFuzzer and sanitizers;
+# `make fuzz-smoke` runs each for FUZZ_SECONDS from its seed corpus.
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) $(GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DKIVO_TESTS=OFF -DKIVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR)
+
+fuzz-smoke: fuzz
+	fuzz/run.sh $(FUZZ_DIR) -max_total_time=$(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -68,6 +68,12 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   bool ended() const { return state_ == State::kEnded; }
   // Whether the program is waiting for a key.
   bool waiting() const { return state_ == State::kWaiting; }
+  // Whether it waits in its idle wait, as the viewer does between commands
+  // (a dialog or list waits for its key without it).
+  bool idle_waiting() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return state_ == State::kWaiting && idling_;
+  }
   int exit_status() const { return exit_status_; }
 
   // --- Keys ------------------------------------------------------------------
