@@ -5,10 +5,11 @@ TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
+VALGRIND_DIR := build/valgrind
 FUZZ_SECONDS := 10
 GEN := -G Ninja
 
-.PHONY: run test bench build-release build-test fuzz fuzz-smoke clean
+.PHONY: run test bench build-release build-test fuzz fuzz-smoke valgrind clean
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -38,6 +39,17 @@ fuzz:
 
 fuzz-smoke: fuzz
 	fuzz/run.sh $(FUZZ_DIR) -max_total_time=$(FUZZ_SECONDS)
+
+# valgrind memcheck over whole sessions on the headless machine (load,
+# append, merge, find, deletions, export, leave), on a build without the
+# sanitizers: any leak or invalid access fails.
+VALGRIND_TESTS := OutOfMemoryTest.TheSession*:FileCycleTest.*:DeletionTest.*:ExportTest.*
+valgrind:
+	cmake -S . -B $(VALGRIND_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(VALGRIND_DIR) --target app_tests
+	valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
+	  --errors-for-leak-kinds=definite,indirect,possible --error-exitcode=1 \
+	  $(VALGRIND_DIR)/tests/app/app_tests --gtest_filter='$(VALGRIND_TESTS)'
 
 clean:
 	rm -rf build

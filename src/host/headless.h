@@ -147,6 +147,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   int host_calls(HostCall call) const { return faulty.calls(call); }
   // Heap allocations fail once `count` more have succeeded.
   void fail_allocations_after(int count) { allocations_left_ = count; }
+  // Heap allocations asked for so far (failed ones included).
+  int allocations() const { return allocations_; }
 
  protected:
   PcKey next_key() override;
@@ -174,6 +176,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   int bells_ = 0;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
+  int allocations_ = 0;
 
   mutable std::mutex mu_;
   std::condition_variable cv_;
