@@ -7,11 +7,15 @@
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+VALGRIND_DIR := build/valgrind
+FUZZ_SECONDS := 10
 GEN := -G Ninja
 PREFIX ?= /usr/local
 SCREENSHOT_PYTHON ?= /usr/bin/python3
 
-.PHONY: run test bench install screenshot build-release build-test clean
+.PHONY: run test bench install screenshot build-release build-test fuzz fuzz-smoke \
+  valgrind clean
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -38,6 +42,27 @@ install: build-release
 
 screenshot: build-release
 	$(SCREENSHOT_PYTHON) tools/screenshot.py $(RELEASE_DIR)/src/app/kivo docs/screenshot.png
+
+# The fuzz targets, built with clang's libFuzzer and sanitizers;
+# `make fuzz-smoke` runs each for FUZZ_SECONDS from its seed corpus.
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) $(GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DKIVO_TESTS=OFF -DKIVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR)
+
+fuzz-smoke: fuzz
+	fuzz/run.sh $(FUZZ_DIR) -max_total_time=$(FUZZ_SECONDS)
+
+# valgrind memcheck over whole sessions on the headless machine (load,
+# append, merge, find, deletions, export, leave), on a build without the
+# sanitizers: any leak or invalid access fails.
+VALGRIND_TESTS := OutOfMemoryTest.TheSession*:FileCycleTest.*:DeletionTest.*:ExportTest.*
+valgrind:
+	cmake -S . -B $(VALGRIND_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(VALGRIND_DIR) --target app_tests
+	valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
+	  --errors-for-leak-kinds=definite,indirect,possible --error-exitcode=1 \
+	  $(VALGRIND_DIR)/tests/app/app_tests --gtest_filter='$(VALGRIND_TESTS)'
 
 clean:
 	rm -rf build

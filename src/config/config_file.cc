@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "dos/dos.h"
 #include "dos/dos_file.h"
 
 namespace kivo {
@@ -27,6 +29,15 @@ void default_name(char* field, const char* config_dir, const char* pattern) {
   std::snprintf(field, kNameFieldBytes, "%s\\%s", config_dir, pattern);
 }
 
+// The temporary file of a save: the configuration file's name with the
+// extension ".$$$", in its directory.
+std::string temporary_name(const char* path) {
+  const char* base = base_name(path);
+  const char* dot = std::strchr(base, '.');
+  std::string name(path, dot != nullptr ? dot : base + std::strlen(base));
+  return name + ".$$$";
+}
+
 }  // namespace
 
 int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker) {
@@ -44,13 +55,25 @@ int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState
 }
 
 int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row) {
+  // The record goes to a temporary file next to the old one, which it
+  // replaces only once it is written whole: a full disk or a failing drive
+  // leaves the saved settings as they were.
+  const std::string temp = temporary_name(path);
   DosFile f(pc);
-  if (f.open(path, "wb") != 0) return 1;
+  if (f.open(temp.c_str(), "wb") != 0) return 1;
   settings.set_marker_word(static_cast<uint16_t>(
       (settings.marker_word() & 0xFF07) | ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
   const size_t items = f.write(settings.bytes.data(), kSettingsBytes, 1);
   const int closed = f.close();
-  return items == 1 && closed == 0 ? 0 : 2;
+  if (items != 1 || closed != 0) {
+    delete_file(pc, temp.c_str());
+    return 2;
+  }
+  if (rename_file(pc, temp.c_str(), path) != 0) {
+    delete_file(pc, temp.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 void default_settings(Settings& settings, const char* config_dir, MarkerState marker) {

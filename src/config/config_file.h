@@ -27,8 +27,12 @@ struct MarkerState {
 // may then stand in the record).
 int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker);
 
-// Writes the record with the live marker row put into it. Returns 0, 1 when
-// the file cannot be opened for writing, 2 when the write fell short.
+// Writes the record with the live marker row put into it, through a
+// temporary file in the same directory ("KIVO.$$$" for "KIVO.CFG") that
+// replaces the old file only when written whole; on failure the old file
+// stays as it was and the temporary file is removed. Returns 0, 1 when the
+// file cannot be opened or replaced (read-only), 2 when the write fell
+// short.
 int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row);
 
 // Sets every field that has a default; the reserved byte, the unused bits of

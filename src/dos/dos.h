@@ -1,6 +1,7 @@
 // Thin wrappers of the DOS services that the program's directory search
-// uses (INT 21h 1Ah, 2Fh, 4Eh, 4Fh, 4300h), and the standard library's error
-// report. Called by the file chooser, the export and start-up.
+// uses (INT 21h 1Ah, 2Fh, 4Eh, 4Fh, 4300h) and of rename and delete (56h,
+// 41h), and the standard library's error report. Called by the file
+// chooser, the export, start-up and the configuration file.
 #ifndef KIVO_DOS_DOS_H_
 #define KIVO_DOS_DOS_H_
 
@@ -29,6 +30,15 @@ inline int get_file_attributes(Machine& pc, const char* name, uint8_t& attr) {
   DosResult r = pc.dos_get_attributes(name);
   if (r.ok()) attr = static_cast<uint8_t>(r.value);
   return r.error;
+}
+
+// 56h and 41h, as the standard library's rename and remove: 0 or the error.
+// The rename replaces a file of the new name unless it is read-only.
+inline int rename_file(Machine& pc, const char* from, const char* to) {
+  return pc.dos_rename(from, to);
+}
+inline int delete_file(Machine& pc, const char* name) {
+  return pc.dos_delete(name);
 }
 
 // The part of a path after its last backslash or slash (the machine takes

@@ -245,6 +245,7 @@ const char* HeadlessMachine::env(const char* name) {
 }
 
 bool HeadlessMachine::allocation_allowed(size_t) {
+  ++allocations_;
   if (!allocations_left_) return true;
   if (*allocations_left_ == 0) return false;
   --*allocations_left_;

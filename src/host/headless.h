@@ -69,6 +69,12 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   bool ended() const { return state_ == State::kEnded; }
   // Whether the program is waiting for a key.
   bool waiting() const { return state_ == State::kWaiting; }
+  // Whether it waits in its idle wait, as the viewer does between commands
+  // (a dialog or list waits for its key without it).
+  bool idle_waiting() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return state_ == State::kWaiting && idling_;
+  }
   int exit_status() const { return exit_status_; }
 
   // --- Keys ------------------------------------------------------------------
@@ -144,6 +150,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   int host_calls(HostCall call) const { return faulty.calls(call); }
   // Heap allocations fail once `count` more have succeeded.
   void fail_allocations_after(int count) { allocations_left_ = count; }
+  // Heap allocations asked for so far (failed ones included).
+  int allocations() const { return allocations_; }
 
  protected:
   PcKey next_key() override;
@@ -173,6 +181,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   std::vector<WindowScroll> scrolls_;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
+  int allocations_ = 0;
 
   mutable std::mutex mu_;
   std::condition_variable cv_;

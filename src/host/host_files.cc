@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace kivo {
 namespace {
@@ -162,6 +163,14 @@ void FaultyFiles::fail(HostCall call, int error, int times, std::string path_par
   rules_.push_back({call, error, times, std::move(path_part)});
 }
 
+int PosixFiles::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFiles::remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
 int FaultyFiles::fault(HostCall call, const std::string& path) {
   ++counts_[static_cast<int>(call)];
   for (Rule& r : rules_) {
@@ -221,6 +230,16 @@ int FaultyFiles::fstat(int fd, HostStat& st) {
 int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
   if (int e = fault(HostCall::kList, dir)) return e;
   return base_.list(dir, names);
+}
+
+int FaultyFiles::rename(const std::string& from, const std::string& to) {
+  if (int e = fault(HostCall::kRename, from)) return e;
+  return base_.rename(from, to);
+}
+
+int FaultyFiles::remove(const std::string& path) {
+  if (int e = fault(HostCall::kRemove, path)) return e;
+  return base_.remove(path);
 }
 
 }  // namespace kivo

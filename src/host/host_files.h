@@ -31,7 +31,8 @@ struct HostStat {
 };
 
 // The host calls that a test can make fail.
-enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList };
+enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove };
+inline constexpr int kHostCallKinds = 9;
 
 class HostFiles {
  public:
@@ -48,6 +49,9 @@ class HostFiles {
   // The names in a directory, "." and ".." left out, sorted by byte value so
   // that searches report them in a fixed order.
   virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Gives a file another name, replacing any file of that name in one step.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& path) = 0;
 };
 
 // Waits, on behalf of PosixFiles, for a named pipe to have data or lose its
@@ -82,6 +86,8 @@ class PosixFiles : public HostFiles {
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
 
  private:
   struct Pipe {
@@ -113,6 +119,9 @@ class FaultyFiles : public HostFiles {
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
+  // Faults match the old name.
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
 
  private:
   struct Rule {
@@ -132,7 +141,7 @@ class FaultyFiles : public HostFiles {
   HostFiles& base_;
   std::vector<Rule> rules_;
   std::vector<OpenFile> open_;
-  int counts_[7] = {};
+  int counts_[kHostCallKinds] = {};
 };
 
 }  // namespace kivo

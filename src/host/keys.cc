@@ -116,6 +116,16 @@ std::optional<PcKey> alt_key_for_char(uint8_t ch) {
   return std::nullopt;
 }
 
+bool bios_reports(PcKey key) {
+  if (key.ascii != 0) return key.scan == 0 || key.scan == key_for_char(key.ascii).scan;
+  const uint8_t c = key.scan;
+  const auto in = [c](int first, int last) { return c >= first && c <= last; };
+  // Alt with a letter has the letter key's scan code: rows Q-P, A-L, Z-M.
+  return c == ext::kCtrlAt || c == ext::kShiftTab || in(16, 25) || in(30, 38) || in(44, 50) ||
+         in(ext::kF1, ext::kF10) || in(ext::kHome, ext::kPgUp) || c == ext::kLeft ||
+         c == ext::kRight || in(ext::kEnd, ext::kDel) || in(ext::kShiftF1, ext::kCtrlPgUp);
+}
+
 std::optional<PcKey> key_by_name(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == name) return k.key;

@@ -89,6 +89,12 @@ constexpr PcKey extended_key(uint8_t code) {
   return PcKey{0, code};
 }
 
+// Whether the PC's keyboard service (INT 16h function 00h) can report the
+// keystroke: a character with the scan code of the key that types it (or
+// scan code 0, typed as its code on the numeric keypad), or an extended code
+// of the standard keyboard.
+bool bios_reports(PcKey key);
+
 // A key by name: "Up", "PgDn", "F7", "Alt-D", "Alt-F5", "Ctrl-Home",
 // "Shift-F2", "Ctrl-C", "Esc", "Enter", "Tab", "Shift-Tab", "Backspace",
 // "Space", or a single character ("a", "!"). Nothing for unknown names.

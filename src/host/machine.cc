@@ -596,6 +596,26 @@ DosResult Machine::dos_seek(int h, int32_t offset, uint8_t origin) {
   return {static_cast<int32_t>(std::min<int64_t>(pos, INT32_MAX)), 0};
 }
 
+int Machine::dos_rename(const char* from, const char* to) {
+  on_file_call();
+  const std::string old_path = host_path(from), new_path = host_path(to);
+  if (old_path.empty() || new_path.empty()) return ENOENT;
+  HostStat st;
+  if (files_.stat(new_path, st) == 0 && st.kind == FileKind::kRegular && !st.writable) {
+    return EACCES;
+  }
+  return guarded(Op::kOther, old_path, false, [&] { return files_.rename(old_path, new_path); });
+}
+
+int Machine::dos_delete(const char* name) {
+  on_file_call();
+  const std::string path = host_path(name);
+  if (path.empty()) return ENOENT;
+  HostStat st;
+  if (files_.stat(path, st) == 0 && !st.writable) return EACCES;
+  return guarded(Op::kOther, path, false, [&] { return files_.remove(path); });
+}
+
 int Machine::dos_close(int h) {
   on_file_call();
   Handle* e = handle(h);

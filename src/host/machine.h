@@ -235,6 +235,14 @@ class Machine {
   DosResult dos_write(int handle, const void* buf, uint16_t count);
   DosResult dos_seek(int handle, int32_t offset, uint8_t origin);
   int dos_close(int handle);
+  // 56h: gives a file another name; 0 or the error. Unlike DOS's, it
+  // replaces a file of the new name, in one step, so that a file written
+  // under a temporary name can take the place of the old one without a
+  // moment in which the name stands for no file. A read-only file of the
+  // new name is not replaced (EACCES), as DOS would not delete it.
+  int dos_rename(const char* from, const char* to);
+  // 41h: deletes a file; 0 or the error. A read-only file stays (EACCES).
+  int dos_delete(const char* name);
   // The file status behind the standard library's stat.
   int dos_file_status(const char* name, DosFileStatus& status);
   // The local time of a moment (seconds since 1970), as the standard

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "config/config_file.h"
 #include "config/settings.h"
@@ -242,6 +245,70 @@ TEST(SaveSettings, FailedOpenAndShortWriteAreReported) {
     m.fail_host_call(c.call, c.error);
     EXPECT_EQ(save_settings(m, kCfg, s, 4), c.result) << c.error;
   }
+}
+
+// The names in the machine's directory.
+std::set<std::string> names_in(const HeadlessMachine& m) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(m.dir())) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST(SaveSettings, ASaveReplacesTheOldFileWholeAndLeavesNoTemporaryFile) {
+  HeadlessMachine m;
+  m.write_file(kCfg, "an old file that is not a record, longer than one: " + std::string(200, 'x'));
+  Settings s;
+  s.bytes = signed_image();
+  ASSERT_EQ(save_settings(m, kCfg, s, 9), 0);
+  EXPECT_EQ(m.read_file(kCfg), as_string(s.bytes));
+  EXPECT_EQ(names_in(m), std::set<std::string>{kCfg});
+}
+
+TEST(SaveSettings, AFailedSaveLeavesTheOldFileAsItWas) {
+  struct Case {
+    const char* what;
+    HostCall call;  // the host call that fails, unless the file is read-only
+    int error;
+    bool read_only;
+    int result;
+  };
+  const Case cases[] = {
+      {"full disk", HostCall::kWrite, ENOSPC, false, 2},
+      {"drive fails during the write", HostCall::kWrite, EIO, false, 2},
+      {"the close fails", HostCall::kClose, EIO, false, 2},
+      {"no room for the temporary file", HostCall::kOpen, ENOSPC, false, 1},
+      {"the rename fails", HostCall::kRename, EIO, false, 1},
+      {"read-only file", HostCall::kOpen, 0, true, 1},
+  };
+  const std::string old = "the saved settings, as they were";
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    m.write_file(kCfg, old);
+    if (c.read_only) {
+      ASSERT_EQ(chmod(m.file(kCfg).c_str(), 0444), 0);
+    }
+    if (c.error != 0) m.fail_host_call(c.call, c.error);
+    Settings s;
+    s.bytes = signed_image();
+    EXPECT_EQ(save_settings(m, kCfg, s, 4), c.result) << c.what;
+    EXPECT_EQ(m.read_file(kCfg), old) << c.what;
+    EXPECT_EQ(names_in(m), std::set<std::string>{kCfg}) << c.what;
+  }
+}
+
+TEST(SaveSettings, TheTemporaryFileStandsNextToTheConfigurationFile) {
+  HeadlessMachine m;
+  std::filesystem::create_directory(m.file("CFG.DIR"));
+  Settings s;
+  s.bytes = signed_image();
+  // The temporary file is where the full disk strikes.
+  m.fail_host_call(HostCall::kWrite, ENOSPC, 1, "CFG.DIR/KIVO.$$$");
+  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), 2);
+  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), 0);
+  EXPECT_EQ(m.read_file("CFG.DIR/KIVO.CFG"), as_string(s.bytes));
+  EXPECT_EQ(names_in(m), std::set<std::string>{"CFG.DIR"});
 }
 
 }  // namespace

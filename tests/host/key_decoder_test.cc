@@ -208,5 +208,27 @@ TEST(KeyDecoderTest, ModifiedKeyOfOtherKeys) {
   EXPECT_FALSE(modified_key(ext::kShiftTab, 5, key));
 }
 
+TEST(BiosReportsTest, TellsKeystrokesThePcKeyboardGivesFromOthers) {
+  struct Report {
+    const char* what;
+    PcKey key;
+    bool reported;
+  };
+  const Report cases[] = {
+      {"a letter with its key's scan code", PcKey{'a', 30}, true},
+      {"a character typed on the keypad", PcKey{0xE9, 0}, true},
+      {"Enter on the keypad's own key", PcKey{kEnterChar, 28}, true},
+      {"a letter with another key's scan code", PcKey{'a', 31}, false},
+      {"F1", extended_key(ext::kF1), true},
+      {"Alt-Q, first of the letter rows", extended_key(16), true},
+      {"Alt-M, last of the letter rows", extended_key(ext::kAltM), true},
+      {"Ctrl-PgUp, the highest code", extended_key(ext::kCtrlPgUp), true},
+      {"code 1, no key's", extended_key(1), false},
+      {"code 69, Num Lock gives none", extended_key(69), false},
+      {"code 133, past the standard keyboard", extended_key(133), false},
+  };
+  for (const Report& c : cases) EXPECT_EQ(bios_reports(c.key), c.reported) << c.what;
+}
+
 }  // namespace
 }  // namespace kivo

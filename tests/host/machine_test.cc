@@ -486,6 +486,25 @@ TEST_F(SearchTest, ReadOnlyFilesCannotBeOpenedForWritingOrCreatedOver) {
   EXPECT_EQ(m.dos_open("gone.txt", DosAccess::kRead).error, ENOENT);
 }
 
+TEST_F(SearchTest, RenameReplacesAWritableFileAndDeleteRemovesOneButNotAReadOnlyFile) {
+  m.write_file("new.tmp", "new");
+  EXPECT_EQ(m.dos_rename("new.tmp", "B.TXT"), 0);
+  EXPECT_EQ(m.read_file("B.TXT"), "new");
+  EXPECT_FALSE(std::filesystem::exists(m.file("new.tmp")));
+
+  m.write_file("new.tmp", "new");
+  EXPECT_EQ(m.dos_rename("new.tmp", "locked.txt"), EACCES);
+  EXPECT_EQ(m.read_file("locked.txt"), "r");
+  EXPECT_EQ(m.dos_delete("locked.txt"), EACCES);
+  EXPECT_EQ(m.read_file("locked.txt"), "r");
+
+  EXPECT_EQ(m.dos_delete("new.tmp"), 0);
+  EXPECT_FALSE(std::filesystem::exists(m.file("new.tmp")));
+  EXPECT_EQ(m.dos_delete("new.tmp"), ENOENT);
+  EXPECT_EQ(m.dos_rename("gone.txt", "a.txt"), ENOENT);
+  EXPECT_EQ(m.read_file("a.txt"), "aa");
+}
+
 TEST_F(SearchTest, WildcardArgumentsExpandSortedWithTheirPrefix) {
   m.write_file("sub/zeta.txt", "z");
   // A drive prefix without a directory searches the current directory.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -115,6 +118,61 @@ TEST(LineStoreFirstPage, IsToldOnceTheTwentyFifthLineIsIn) {
     // The table as it stood then: the first 25 lines, then an empty entry.
     const Lines all = rig.table();
     EXPECT_EQ(rig.heard.first_page_lines, Lines(all.begin(), all.begin() + 25)) << n;
+  }
+}
+
+// A file that changes under the loader after its first 64 KB read, once
+// the first page is in (a log being written, cut or removed): what was
+// read is kept and the table keeps its shape.
+TEST(LineStoreChangingFile, WhatWasReadIsKept) {
+  struct Changer : Heard {
+    void first_page_ready(const char* name, const LineStore& store) override {
+      Heard::first_page_ready(name, store);
+      change();
+    }
+    std::function<void()> change;
+  };
+  // 5,000 lines of 20 bytes; the first read holds 3,276 of them and 15
+  // bytes of the next.
+  std::string text;
+  for (int i = 1; i <= 5000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "line %04d..........\n", i);
+    text += line;
+  }
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    size_t lines;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"cut below what was read", [](const std::string& p) { std::filesystem::resize_file(p, 10); },
+       3277, "line 3277......\n"},
+      {"cut after what was read",
+       [](const std::string& p) { std::filesystem::resize_file(p, 70000); }, 3500,
+       "line 3500..........\n"},
+      {"grown",
+       [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "tail"; },
+       5001, "tail\n"},
+      {"removed", [](const std::string& p) { std::filesystem::remove(p); }, 5000,
+       "line 5000..........\n"},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    m.write_file("log.txt", text);
+    int16_t longest = 0;
+    Changer heard;
+    heard.change = [&] { c.change(m.file("log.txt")); };
+    LineStore store(m, longest, heard);
+    const int16_t count = store.load_file("log.txt");
+    ASSERT_EQ(count, static_cast<int16_t>(c.lines)) << c.what;
+    EXPECT_EQ(store.lines[count - 1], c.last) << c.what;
+    EXPECT_EQ(std::string(store.lines[0]), "line 0001..........\n") << c.what;
+    EXPECT_TRUE(store.is_end_line(store.lines[count])) << c.what;
+    EXPECT_EQ(store.lines[count + 1], nullptr) << c.what;
+    EXPECT_TRUE(heard.stops.empty()) << c.what;
+    store.free_lines();
   }
 }
 

@@ -1,0 +1,206 @@
+// The whole program on the headless machine, over a small fuzzed file and a
+// fuzzed delete-string file, driven by a fuzzed sequence of keys and screen
+// resizes, now and then with the heap failing after a chosen number of
+// blocks. After every key:
+// - between commands: the table has its shape (the file lines, the
+//   end-of-file line at the line count, an empty entry after it), no line
+//   is longer than the read limit, top_line >= 0, the marker row is inside
+//   the page and the page inside the screen, the marks index the table;
+// - always: no file changed unless the command under way is F1 (export) or
+//   F2 (save the settings), a save leaves exactly the 164-byte record and no
+//   other file, and nothing was drawn outside page 0 of video memory.
+//
+// Input: the text file, the delete-string file and, when the start-up
+// choices ask for one, the configuration file (each a string as
+// FuzzedInput takes it), the keys (one byte each), and (from the end) the
+// start-up choices.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzzed_input.h"
+#include "invariants.h"
+#include "app/kivo.h"
+#include "config/settings.h"
+#include "host/headless.h"
+
+namespace kivo {
+namespace {
+
+constexpr uint8_t kCanary = 0xA5;
+constexpr uint8_t kResizeByte = 0x7F;
+constexpr const char* kConfigName = "KIVO.CFG";
+
+// Keys by byte: the commands and the answers of their dialogs. Other bytes
+// type their character, except the path separators, so that no typed name
+// leads out of the machine's directory.
+constexpr const char* kKeyNames[] = {
+    "Up",     "Down",      "PgUp",       "PgDn",      "Home",      "End",      "Left",
+    "Right",  "Ctrl-Left", "Ctrl-Right", "Ctrl-Home", "Ctrl-End",  "Ins",      "Del",
+    "Enter",  "Esc",       "Tab",        "Backspace", "F1",        "F2",       "F3",
+    "F4",     "F5",        "F6",         "F7",        "F8",        "Alt-D",    "Alt-M",
+    "Alt-W",  "Alt-B",     "Alt-L",      "Alt-X",     "Alt-F",     "Alt-F5",   "Space",
+    "!",      "#",         "8",          "?",         "*",         ".",        "y",
+    "n",      "o",         "a",          "c",         "0",         "1",        "2",
+    "5",      "9",         "Enter",      "Down",      "Up",        "F7",       "F8",
+    "Esc",    "Shift-Tab", "Ctrl-PgUp",  "Ctrl-PgDn", "Alt-F1",    "Ctrl-C",   "m",
+    "g",
+};
+
+constexpr TextGeometry kSizes[] = {{80, 25}, {80, 20}, {100, 30}, {132, 50}, {255, 60}};
+
+// The name of the key a byte stands for.
+std::string key_for_byte(uint8_t b) {
+  if (b >= 0x40 && b < 0x7F) return std::string(1, b == '\\' ? '_' : static_cast<char>(b));
+  return kKeyNames[(b & 0x7F) % std::size(kKeyNames)];
+}
+
+using Files = std::map<std::string, std::string>;
+
+Files files_in(const std::string& dir) {
+  Files out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    const std::string name = e.path().string().substr(dir.size());
+    if (!e.is_regular_file()) {
+      out[name] = "<not a file>";
+      continue;
+    }
+    std::ifstream f(e.path(), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    out[name] = s.str();
+  }
+  return out;
+}
+
+class Session {
+ public:
+  explicit Session(HeadlessMachine::Options options) : m(std::move(options)) {
+    m.set_env("HOME", m.dir().c_str());
+    m.set_env("PATH", "/nonexistent");
+  }
+
+  void fill_canary() {
+    const size_t page = m.text_geometry().page_bytes();
+    std::memset(m.video(kColourSegment).page0() + page, kCanary, kSegmentBytes - page);
+  }
+  void check_canary() {
+    const size_t page = m.text_geometry().page_bytes();
+    const uint8_t* v = m.video(kColourSegment).page0();
+    for (size_t i = page; i < kSegmentBytes; ++i) {
+      if (v[i] != kCanary) fail("written past page 0");
+    }
+  }
+
+  // The run's state between commands.
+  void check_between_commands() {
+    if (live == nullptr) return;
+    const Kivo& k = *live;
+    check_table_shape(k.lines, k.line_count);
+    const ViewState& v = k.view;
+    const TextGeometry g = m.text_geometry();
+    check(v.top_line >= 0, "top line negative");
+    check(v.page_first_row >= 0 && v.page_first_row <= v.page_last_row && v.page_last_row < g.rows,
+          "page outside the screen");
+    check(v.marker_row >= 0 && v.marker_row <= v.page_last_row - v.page_first_row,
+          "marker row outside the page");
+    check(v.mark_start >= 0 && v.mark_start < kTableEntries && v.mark_stop >= 0 &&
+              v.mark_stop < kTableEntries,
+          "marks outside the table");
+    check(v.column_offset >= 0, "column offset negative");
+  }
+
+  HeadlessMachine m;
+  Kivo* live = nullptr;
+};
+
+}  // namespace
+}  // namespace kivo
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kivo;
+  FuzzedInput in(data, size);
+  const uint8_t flags = in.take<uint8_t>();
+  const uint8_t heap_blocks = in.take<uint8_t>();
+  const std::string text = in.take_string(4096);
+  const std::string deletes = in.take_string(256);
+  const std::string config = (flags & 0x08) != 0 ? in.take_string(200) : std::string();
+  const std::vector<uint8_t> keys = in.take_rest();
+
+  HeadlessMachine::Options options;
+  size_t size_index = flags % std::size(kSizes);
+  options.cols = kSizes[size_index].cols;
+  options.rows = kSizes[size_index].rows;
+  Session session(options);
+  HeadlessMachine& m = session.m;
+  m.write_file("t.txt", text);
+  m.write_file("x.del", deletes);
+  if ((flags & 0x10) != 0) m.write_file("u.txt", "one\ntwo\n\n\nthree\n");
+  if ((flags & 0x08) != 0) m.write_file(kConfigName, config);
+  std::vector<std::string> args = {"t.txt"};
+  if ((flags & 0x20) != 0) args.push_back("*.txt");
+  // 1 in 4 inputs: the heap fails after that many more blocks.
+  if ((flags & 0xC0) == 0xC0) m.fail_allocations_after(heap_blocks);
+  session.fill_canary();
+
+  Files before = files_in(m.dir());
+  m.start(
+      [&session](Machine& pc, std::vector<std::string>& a) {
+        auto run = std::make_unique<Kivo>(pc);
+        session.live = run.get();
+        struct Forget {
+          Session& s;
+          ~Forget() { s.live = nullptr; }
+        } forget{session};
+        return run->run(a);
+      },
+      args);
+
+  bool writing = false;  // the command under way may write files
+  bool saving = false;   // ... and it is F2
+  for (uint8_t b : keys) {
+    if (m.ended()) break;
+    const bool between = m.idle_waiting();
+    if (between) session.check_between_commands();
+    if (b == kResizeByte) {
+      size_index = (size_index + 1) % std::size(kSizes);
+      m.resize(kSizes[size_index].cols, kSizes[size_index].rows);
+      session.fill_canary();
+      m.run();
+    } else {
+      const std::string key = key_for_byte(b);
+      if (between) {
+        writing = key == "F1" || key == "F2";
+        saving = key == "F2";
+      }
+      m.keys(key);
+      m.run();
+    }
+    session.check_canary();
+    const Files now = files_in(m.dir());
+    if (now != before) {
+      check(writing, "a file changed outside F1 and F2");
+      if (saving) {
+        const std::string config = std::string("/") + kConfigName;
+        Files others = now, was = before;
+        others.erase(config);
+        was.erase(config);
+        check(others == was, "F2 changed a file other than the settings");
+        check(now.count(config) == 1 && now.at(config).size() == kSettingsBytes,
+              "F2 left a file that is not the record");
+      }
+      before = now;
+    }
+  }
+  if (!m.ended() && m.idle_waiting()) session.check_between_commands();
+  return 0;
+}

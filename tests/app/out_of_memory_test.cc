@@ -1,0 +1,96 @@
+// A short session (load, append, merge, find, mass deletions, export,
+// leave) run again and again with the heap failing at each of its
+// allocations in turn: wherever memory runs out, the program reports it or
+// goes on with less and never crashes (the sanitizer build catches bad
+// accesses and leaks), and the session still ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/kivo.h"
+#include "host/headless.h"
+
+namespace kivo {
+namespace {
+
+// The session, step by step: keys by name, or text typed when it begins
+// with '='.
+const std::vector<std::string> kSession = {
+    "Enter",                          // t.txt from the pick list
+    "a", "Down Enter",                // append u.txt
+    "Down Down m", "Enter",           // merge u.txt (the list's place) at line 6
+    "f", "=needle", "Enter",          // find
+    "Alt-D", "=line 1", "Enter", "y", "Space",
+    "Alt-M", "y", "Space",            // the strings of x.del
+    "Ctrl-Home Down F7 Down Down F8 F1", "=out.txt", "Enter", "Space",
+    "Alt-X",
+};
+
+struct Outcome {
+  bool ended;
+  int status;
+  std::string out_txt;
+};
+
+// Runs the session with the heap failing after `allowed` allocations (none
+// when negative); `allocations` gets the number the session asked for.
+Outcome run_session(int allowed, int* allocations = nullptr) {
+  HeadlessMachine m;
+  m.set_env("HOME", m.dir().c_str());
+  m.set_env("PATH", "/nonexistent");
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  text += "the needle\n";
+  m.write_file("t.txt", text);
+  m.write_file("u.txt", "appended one\nappended two\nneedle again\n");
+  m.write_file("x.del", "needle\nappended\n");
+  if (allowed >= 0) m.fail_allocations_after(allowed);
+  m.start(kivo_main, {"t.txt", "u.txt"});
+  for (const std::string& step : kSession) {
+    if (m.ended()) break;
+    if (step[0] == '=') {
+      m.type(step.substr(1));
+    } else {
+      m.press(step);
+    }
+  }
+  // Whatever the session left open, a few answers and Alt-X end it.
+  for (const char* keys : {"Space", "Esc", "Alt-X", "Esc", "y", "Alt-X"}) {
+    if (m.ended()) break;
+    m.press(keys);
+  }
+  if (allocations != nullptr) *allocations = m.allocations();
+  const bool wrote = !m.ended() || m.exit_status() == 0;
+  return {m.ended(), m.exit_status(), wrote ? m.read_file("out.txt") : ""};
+}
+
+TEST(OutOfMemoryTest, TheSessionWithEnoughMemoryExportsTheBlockAndEnds) {
+  int allocations = 0;
+  const Outcome full = run_session(-1, &allocations);
+  ASSERT_TRUE(full.ended);
+  EXPECT_EQ(full.status, 0);
+  // The mass deletions took line 1, lines 10 to 19 and every line holding
+  // "needle" or "appended", the merged ones among them, so the second to
+  // fourth lines left are lines 3 to 5.
+  EXPECT_EQ(full.out_txt, "line 3\r\nline 4\r\nline 5\r\n");
+  EXPECT_GT(allocations, 50);
+}
+
+TEST(OutOfMemoryTest, EveryAllocationOfTheSessionMayFail) {
+  int allocations = 0;
+  run_session(-1, &allocations);
+  ASSERT_GT(allocations, 0);
+  RecordProperty("allocations", allocations);
+  for (int allowed = 0; allowed < allocations; ++allowed) {
+    SCOPED_TRACE("heap fails after " + std::to_string(allowed) + " allocations");
+    const Outcome o = run_session(allowed);
+    ASSERT_TRUE(o.ended);
+    // 3: the screen library's buffers could not be had; otherwise the
+    // viewer went on with what it had.
+    EXPECT_TRUE(o.status == 0 || o.status == 3) << o.status;
+  }
+}
+
+}  // namespace
+}  // namespace kivo
