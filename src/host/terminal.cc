@@ -417,7 +417,7 @@ void TerminalMachine::present() {
   notice_ = waiting_for_;
   if (small) {
     notice_ = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
-              std::to_string(kMinScreenRows) + "; the terminal is " + std::to_string(term_cols_) +
+              std::to_string(kMinScreenRows) + "; now " + std::to_string(term_cols_) +
               "x" + std::to_string(term_rows_);
   }
   // A wait for a pipe before the first page is drawn still shows its notice.

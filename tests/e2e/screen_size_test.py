@@ -77,7 +77,7 @@ class ScreenSizeTest(TmuxCase):
         # Too small: the 80x20 screen is cut, its last visible row says so,
         # and the keys still work.
         self.tmux.resize(60, 15)
-        notice = "kivo needs at least 80x20; the terminal is 60x15"
+        notice = "kivo needs at least 80x20; now 60x15"
         lines = self.tmux.wait_for(lambda s: s[14].startswith(notice), "the size notice")
         self.assertEqual(lines[11][:9], "►line 011")  # the current line kept on the page
         # Black on light grey: the PC's reverse video.
