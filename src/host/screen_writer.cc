@@ -169,6 +169,8 @@ ScreenWriter::ScreenWriter(TermCaps caps, bool utf8, NewlineMode newline)
       glyph_bytes_[c] = std::string(1, static_cast<char>(c));
     }
   }
+  for (int g = 0; g < 256; ++g) glyph_len_[static_cast<size_t>(g)] =
+      static_cast<uint8_t>(glyph_bytes_[static_cast<size_t>(g)].size());
   cud1_returns_ = caps_.cud1 == "\n" && newline_ == NewlineMode::kCrLf;
   fixed_.cr = fixed_cost(caps_.cr);
   fixed_.cub1 = fixed_cost(caps_.cub1);
@@ -541,11 +543,12 @@ void ScreenWriter::move_to(int row, int col, bool glyph_next, bool any_col) {
 // --- Scrolls -------------------------------------------------------------------
 
 int ScreenWriter::estimate_row(const Cell* shown, const Cell* want) const {
+  if (std::equal(shown, shown + cols_, want)) return 0;  // most rows, after a scroll
   int cost = 0;
   bool in_run = false;
   for (int c = 0; c < cols_; ++c) {
     if (shown[c] != want[c]) {
-      cost += static_cast<int>(glyph_bytes_[glyph_of(want[c])].size());
+      cost += glyph_len_[glyph_of(want[c])];
       if (!in_run) cost += kRunMoveCost;
       in_run = true;
     } else {
@@ -635,9 +638,9 @@ void ScreenWriter::replay_scroll(const WindowScroll& s, int frame_rows, int fram
         !caps_.mgc.empty() ? fixed_.mgc : wire_cost(expand(caps_.smglr, 0, cols_ - 1));
     by_margins =
         csr_cost + wire_cost(set) + reset + cup_cost(top, left) + (s.up ? dl_cost : il_cost);
-    std::vector<Cell> in_margins = shown_;
-    shift_rows(in_margins, top, bottom, left, right, n, s.up, fill);
-    moved_in_margins = estimate_rows(top, bottom, in_margins);
+    margins_ = shown_;
+    shift_rows(margins_, top, bottom, left, right, n, s.up, fill);
+    moved_in_margins = estimate_rows(top, bottom, margins_);
   }
 
   const int lines_total = by_lines + moved_whole;
@@ -746,7 +749,7 @@ void ScreenWriter::find_runs(const Cell* base, const Cell* want, int limit,
         // moving over them.
         int gap = 0;
         for (int g = end; g < next; ++g) {
-          gap += static_cast<int>(glyph_bytes_[glyph_of(want[g])].size());
+          gap += glyph_len_[glyph_of(want[g])];
           if ((style_of(want[g]) & ~kFgMask) != (style_of(want[g - 1]) & ~kFgMask)) {
             gap += kStyleBreakCost;
           }
@@ -767,7 +770,7 @@ int ScreenWriter::runs_cost(const Cell* want, const std::vector<std::pair<int, i
   int cost = 0;
   for (const auto& [a, b] : runs) {
     cost += kRunMoveCost;
-    for (int c = a; c < b; ++c) cost += static_cast<int>(glyph_bytes_[glyph_of(want[c])].size());
+    for (int c = a; c < b; ++c) cost += glyph_len_[glyph_of(want[c])];
   }
   return cost;
 }

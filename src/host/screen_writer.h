@@ -223,7 +223,7 @@ class ScreenWriter {
   std::string* out_ = nullptr;
 
   // Scratch space of an update.
-  std::vector<Cell> scratch_, row_buffer_, shifted_;
+  std::vector<Cell> scratch_, row_buffer_, shifted_, margins_;
   std::vector<std::pair<int, int>> runs_, trial_runs_;
   std::vector<Item> items_;
 
@@ -232,6 +232,7 @@ class ScreenWriter {
   std::array<bool, 256> attr_hidden_{};
   std::array<uint8_t, 256> glyph_of_{};  // character code -> the glyph it shows
   std::array<std::string, 256> glyph_bytes_;
+  std::array<uint8_t, 256> glyph_len_{};  // glyph_bytes_[g].size()
   mutable std::vector<int16_t> cost_hpa_, cost_vpa_, cost_cuf_, cost_cub_, cost_cuu_, cost_cud_,
       cost_cup_, cost_dch_, cost_ich_, cost_dl_, cost_il_, cost_indn_, cost_rin_;
   struct SgrEntry {
