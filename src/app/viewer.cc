@@ -132,13 +132,13 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           finder_.find_command(0);
           break;
         case 'd':
-          inspect_.show_file_statistics(name_, line_count);
+          info_.show_file_statistics(name_, line_count);
           break;
         case 'g':
-          inspect_.goto_line(inspect_.ask_line_number(), line_count);
+          info_.goto_line(info_.ask_line_number(), line_count);
           break;
         case 'l':
-          inspect_.show_line_length(view_.current_line());
+          info_.show_line_length(view_.current_line());
           break;
         case 'm':
           merge(line_count);

@@ -11,7 +11,7 @@
 #include "app/deletion_commands.h"
 #include "app/find_command.h"
 #include "app/export_command.h"
-#include "app/inspect_commands.h"
+#include "app/info_commands.h"
 #include "app/view_commands.h"
 #include "config/colour_page.h"
 #include "config/settings.h"
@@ -108,7 +108,7 @@ class Viewer {
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};
   Trimmer trimmer_{pc_, settings_, view_, lines_, dialogs_, chooser_, finder_, find_state_};
   BlockExport export_{pc_, dialogs_, lines_, view_};
-  InspectCommands inspect_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
+  InfoCommands info_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
   ColourPage colours_{scr_, settings_};
 };
 

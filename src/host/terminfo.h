@@ -29,7 +29,7 @@ bool terminfo_flag(const char* name);
 std::string terminfo_format(const std::string& cap, int p1 = 0, int p2 = 0);
 // Appends a formatted capability to `out` through the padding-aware output
 // routine: delays become pad characters as the line speed asks, and no
-// padding specification is left in the bytes.
+// padding request is left in the bytes.
 void terminfo_put(std::string& out, const std::string& formatted);
 
 }  // namespace kivo

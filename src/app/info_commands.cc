@@ -1,4 +1,4 @@
-#include "app/inspect_commands.h"
+#include "app/info_commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr int16_t kStatisticsRow = 2;
 
 }  // namespace
 
-int16_t InspectCommands::ask_line_number() {
+int16_t InfoCommands::ask_line_number() {
   goto_buffer_[0] = '\0';
   if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleGoto, texts::kGotoPrompt, goto_buffer_,
                          kGotoBufferBytes) == kEditEsc) {
@@ -23,11 +23,11 @@ int16_t InspectCommands::ask_line_number() {
   return parse_line_number(goto_buffer_);
 }
 
-void InspectCommands::goto_line(int16_t n, int16_t line_count) {
+void InfoCommands::goto_line(int16_t n, int16_t line_count) {
   view_.top_line = goto_top_line(n, view_.marker_row, line_count);
 }
 
-void InspectCommands::show_line_length(int16_t i) {
+void InfoCommands::show_line_length(int16_t i) {
   if (i < 0 || i >= kTableEntries || lines_.lines[i] == nullptr) return;
   std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
                 static_cast<unsigned>(std::strlen(lines_.lines[i])));
@@ -35,7 +35,7 @@ void InspectCommands::show_line_length(int16_t i) {
                                               dialogs_.screen_rows()), message_);
 }
 
-const char* InspectCommands::format_file_statistics(const char* path, int16_t line_count) {
+const char* InfoCommands::format_file_statistics(const char* path, int16_t line_count) {
   DosFileStatus st;
   if (pc_.dos_file_status(path, st) != 0) {
     std::snprintf(message_, kMessageBufferBytes, "%s", kCantFindFile);
@@ -53,7 +53,7 @@ const char* InspectCommands::format_file_statistics(const char* path, int16_t li
                                 line_count);
 }
 
-void InspectCommands::show_file_statistics(const char* path, int16_t line_count) {
+void InfoCommands::show_file_statistics(const char* path, int16_t line_count) {
   dialogs_.dlg_message(1, kStatisticsRow, format_file_statistics(path, line_count));
 }
 

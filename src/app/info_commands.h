@@ -4,8 +4,8 @@
 // size and the number of lines held. None changes the text.
 //
 // One per viewer; the command loop redraws after each.
-#ifndef KIVO_APP_INSPECT_COMMANDS_H_
-#define KIVO_APP_INSPECT_COMMANDS_H_
+#ifndef KIVO_APP_INFO_COMMANDS_H_
+#define KIVO_APP_INFO_COMMANDS_H_
 
 #include <cstdint>
 
@@ -21,11 +21,11 @@ inline constexpr int16_t kGotoBufferBytes = 6;  // 5 characters and NUL
 inline constexpr char kCantFindFile[] = "Can't Find File";
 inline constexpr char kLineLengthFormat[] = "The length of this line is: %u";
 
-class InspectCommands {
+class InfoCommands {
  public:
   // message_buffer: the run's buffer of kMessageBufferBytes that dialog
   // texts are formatted in.
-  InspectCommands(Machine& pc, Dialogs& dialogs, const LineStore& lines, ViewState& view,
+  InfoCommands(Machine& pc, Dialogs& dialogs, const LineStore& lines, ViewState& view,
                   char* message_buffer)
       : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view), message_(message_buffer) {}
 
@@ -53,4 +53,4 @@ class InspectCommands {
 
 }  // namespace kivo
 
-#endif  // KIVO_APP_INSPECT_COMMANDS_H_
+#endif  // KIVO_APP_INFO_COMMANDS_H_

@@ -17,9 +17,9 @@
 namespace kivo {
 namespace {
 
-using SpecialFilesTest = RunTest;
+using UnusualFilesTest = RunTest;
 
-TEST_F(SpecialFilesTest, ADirectoryLeavesNoNameAndThePickListOpensEmpty) {
+TEST_F(UnusualFilesTest, ADirectoryLeavesNoNameAndThePickListOpensEmpty) {
   std::filesystem::create_directory(m.file("logs"));
   start({"logs"});
   ASSERT_TRUE(m.waiting());
@@ -28,7 +28,7 @@ TEST_F(SpecialFilesTest, ADirectoryLeavesNoNameAndThePickListOpensEmpty) {
   EXPECT_EQ(m.exit_status(), 1);
 }
 
-TEST_F(SpecialFilesTest, AFileThatMayNotBeReadIsReportedOnTheDosScreen) {
+TEST_F(UnusualFilesTest, AFileThatMayNotBeReadIsReportedOnTheDosScreen) {
   m.write_file("locked.txt", "secret\n");
   m.fail_host_call(HostCall::kOpen, EACCES, 1, "locked.txt");
   start({"locked.txt"});
@@ -37,7 +37,7 @@ TEST_F(SpecialFilesTest, AFileThatMayNotBeReadIsReportedOnTheDosScreen) {
   EXPECT_EQ(m.err(), "File Error, Source File: Permission denied\n");
 }
 
-TEST_F(SpecialFilesTest, DevZeroStopsAtTheLineLimitWithThePartialLoadMessage) {
+TEST_F(UnusualFilesTest, DevZeroStopsAtTheLineLimitWithThePartialLoadMessage) {
   start({"/dev/zero"});
   ASSERT_TRUE(m.waiting());
   EXPECT_NE(m.screen().find(texts::kLineLimit), std::string::npos) << m.screen();
@@ -48,7 +48,7 @@ TEST_F(SpecialFilesTest, DevZeroStopsAtTheLineLimitWithThePartialLoadMessage) {
   EXPECT_EQ(m.exit_status(), 0);
 }
 
-TEST_F(SpecialFilesTest, ASocketIsAnsweredThroughTheCriticalErrorBox) {
+TEST_F(UnusualFilesTest, ASocketIsAnsweredThroughTheCriticalErrorBox) {
   const std::string path = m.file("s.sock");
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
@@ -67,7 +67,7 @@ TEST_F(SpecialFilesTest, ASocketIsAnsweredThroughTheCriticalErrorBox) {
   close(fd);
 }
 
-TEST_F(SpecialFilesTest, AReadThatFailsWithAnIoErrorIsAnsweredThroughTheCriticalErrorBox) {
+TEST_F(UnusualFilesTest, AReadThatFailsWithAnIoErrorIsAnsweredThroughTheCriticalErrorBox) {
   m.write_file("status", "a\nb\n");
   m.fail_host_call(HostCall::kRead, EIO, 1, "status");
   start({"status"});
