@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "app/load_screen.h"
 #include "config/config_file.h"
 #include "host/headless.h"
+#include "host/screen_writer.h"
+#include "host/terminfo.h"
 #include "screen/screen.h"
 #include "text/line_store.h"
 #include "view/page.h"
@@ -76,8 +79,8 @@ BENCHMARK(BM_LoadFileOf70CharacterLines)->Unit(benchmark::kMillisecond);
 
 // A loaded file of 70-character lines, the page drawn once.
 struct Shown : Bench {
-  Shown() {
-    m.write_file("f.txt", text_file(1000, 70));
+  explicit Shown(const std::string& text = text_file(1000, 70)) {
+    m.write_file("f.txt", text);
     count = lines.load_file("f.txt");
     draw();
   }
@@ -117,6 +120,85 @@ void BM_MarkerOnlyUpdate(benchmark::State& state) {
   state.counters["marker_only"] = static_cast<double>(s.page.counts().marker_only);
 }
 BENCHMARK(BM_MarkerOnlyUpdate);
+
+// The screen writer bringing an xterm-256color terminal from one page to
+// the next, the page's drawing included: what a key costs between the
+// program's drawing and the first byte on the terminal.
+TermCaps xterm_caps() {
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  terminfo_load_type("xterm-256color", fd);
+  ::close(fd);
+  TermCaps caps = TermCaps::from_terminfo();
+  terminfo_release();
+  return caps;
+}
+
+// Lines that differ from each other as a text's do.
+std::string varied_text(int lines) {
+  static const char* const kWords[] = {"alpha", "bravo", "kilo", "x", "3.14", "window",
+                                       "the", "of", "2024", "marker", "a=b", "zulu"};
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    std::string line = "L" + std::to_string(100000 + i);
+    for (int w = 0; line.size() < static_cast<size_t>(40 + (i * 7) % 35); ++w) {
+      line += ' ';
+      line += kWords[(i * 5 + w * 3) % 12];
+    }
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+struct Written : Shown {
+  Written() : Shown(varied_text(1000)), writer(xterm_caps(), true, NewlineMode::kCrLf) {
+    m.int10_set_cursor(0, 25, 0);
+    writer.enter(out);
+    write();
+  }
+  void write() {
+    out.clear();
+    Frame f;
+    f.cells = m.displayed_page();
+    f.cursor = m.cursor_state();
+    writer.update(f, m.take_scrolls(), out);
+    bytes += out.size();
+  }
+  ScreenWriter writer;
+  std::string out;
+  size_t bytes = 0;
+};
+
+void written(benchmark::State& state, int step_lines) {
+  Written s;
+  s.bytes = 0;
+  for (auto _ : state) {
+    if (step_lines == 0) {
+      s.view.marker_row = static_cast<int16_t>(s.view.marker_row == 3 ? 4 : 3);
+    } else {
+      s.view.top_line = static_cast<int16_t>(s.view.top_line + step_lines);
+      if (s.view.top_line > 900) {
+        s.view.top_line = 0;
+        s.page.invalidate();
+      }
+    }
+    s.draw();
+    s.write();
+  }
+  state.counters["bytes"] =
+      static_cast<double>(s.bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+void BM_WriterMarkerMove(benchmark::State& state) {
+  written(state, 0);
+}
+void BM_WriterOneLineScroll(benchmark::State& state) {
+  written(state, 1);
+}
+void BM_WriterPageDown(benchmark::State& state) {
+  written(state, 24);
+}
+BENCHMARK(BM_WriterMarkerMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriterOneLineScroll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriterPageDown)->Unit(benchmark::kMicrosecond);
 
 // One keystroke through the whole program: the key is read, the command
 // runs, the status line and page are redrawn, and the program waits again.

@@ -195,6 +195,7 @@ void ScreenWriter::set_size(int rows, int cols) {
   const size_t cells = static_cast<size_t>(rows_) * static_cast<size_t>(cols_);
   shown_.assign(cells, kUnknown);
   want_.assign(cells, kUnknown);
+  wants_known_ = false;
   scratch_.assign(cells, kUnknown);
   row_buffer_.assign(static_cast<size_t>(cols_), kUnknown);
   cost_cup_.clear();
@@ -213,10 +214,10 @@ int ScreenWriter::wire_cost(const std::string& bytes) const {
   return n;
 }
 
-std::string ScreenWriter::expand(const std::string& cap, int p1, int p2) const {
-  std::string s;
-  terminfo_put(s, terminfo_format(cap, p1, p2));
-  return s;
+const std::string& ScreenWriter::expand(const std::string& cap, int p1, int p2) const {
+  const auto [it, added] = expanded_.try_emplace(ExpandKey{&cap, p1, p2});
+  if (added) terminfo_put(it->second, terminfo_format(cap, p1, p2));
+  return it->second;
 }
 
 int ScreenWriter::fixed_cost(const std::string& cap) const {
@@ -249,7 +250,7 @@ int ScreenWriter::count_cost(std::vector<int16_t>& cache, const std::string& cap
 }
 
 void ScreenWriter::put(const std::string& cap, int p1, int p2) {
-  if (!cap.empty()) terminfo_put(*out_, terminfo_format(cap, p1, p2));
+  if (!cap.empty()) out_->append(expand(cap, p1, p2));
 }
 
 void ScreenWriter::put_count(const std::string& cap, std::vector<int16_t>& cache,
@@ -285,15 +286,6 @@ void ScreenWriter::build_tables(bool monochrome) {
     attr_style_[static_cast<size_t>(a)] = st;
     attr_hidden_[static_cast<size_t>(a)] = s.hidden;
   }
-}
-
-ScreenWriter::Cell ScreenWriter::want_cell(const Frame& f, int row, int col) const {
-  if (row >= f.rows || col >= f.cols) return canonical(kBlank, kPlain);
-  const uint8_t* p = f.cells + (static_cast<size_t>(row) * static_cast<size_t>(f.cols) +
-                                static_cast<size_t>(col)) *
-                                   kBytesPerCell;
-  if (attr_hidden_[p[1]]) return canonical(kBlank, kPlain);
-  return canonical(glyph_of_[p[0]], attr_style_[p[1]]);
 }
 
 bool ScreenWriter::pen_fits(Cell cell) const {
@@ -558,9 +550,10 @@ int ScreenWriter::estimate_row(const Cell* shown, const Cell* want) const {
   return cost;
 }
 
-int ScreenWriter::estimate_rows(int top, int bottom, const std::vector<Cell>& cells) const {
+int ScreenWriter::estimate_rows(int top, int bottom, const std::vector<Cell>& cells,
+                                int enough) const {
   int cost = 0;
-  for (int r = top; r <= bottom; ++r) {
+  for (int r = top; r <= bottom && cost <= enough; ++r) {
     const size_t at = static_cast<size_t>(r) * static_cast<size_t>(cols_);
     cost += estimate_row(cells.data() + at, want_.data() + at);
   }
@@ -599,7 +592,6 @@ void ScreenWriter::replay_scroll(const WindowScroll& s, int frame_rows, int fram
   const bool full_height = top == 0 && bottom == rows_ - 1;
   const Cell fill = erased_cell();
 
-  const int unmoved = estimate_rows(top, bottom, shown_);
   scratch_ = shown_;
   shift_rows(scratch_, top, bottom, 0, cols_ - 1, n, s.up, fill);
   const int moved_whole = estimate_rows(top, bottom, scratch_);
@@ -647,7 +639,8 @@ void ScreenWriter::replay_scroll(const WindowScroll& s, int frame_rows, int fram
   const int region_total = by_region + moved_whole;
   const int margins_total = by_margins + moved_in_margins;
   const int best = std::min({lines_total, region_total, margins_total});
-  if (best >= unmoved) return;
+  // Rewriting in place wins unless it costs more than the best scroll.
+  if (best >= estimate_rows(top, bottom, shown_, best)) return;
 
   fit_erase(0);
   if (best == lines_total) {
@@ -813,9 +806,9 @@ void ScreenWriter::plan_row(int row) {
   const size_t at = static_cast<size_t>(row) * static_cast<size_t>(cols_);
   const Cell* shown = shown_.data() + at;
   const Cell* want = want_.data() + at;
+  if (std::equal(shown, shown + cols_, want)) return;  // most rows of most updates
   int first = 0;
-  while (first < cols_ && shown[first] == want[first]) ++first;
-  if (first == cols_) return;
+  while (shown[first] == want[first]) ++first;
   int diffs = 0;
   for (int c = first; c < cols_; ++c) diffs += shown[c] != want[c];
 
@@ -839,6 +832,18 @@ void ScreenWriter::plan_row(int row) {
           if (want[c] != fill) fill = kUnknown;
         }
         if (fill != kUnknown && !erase_fits(fill)) fill = kUnknown;
+        const int op = del ? count_cost(cost_dch_, caps_.dch, fixed_.dch1, k)
+                           : count_cost(cost_ich_, caps_.ich, fixed_.ich1, k);
+        // Every cell the shifted row still gets wrong costs at least a
+        // byte: a shift that cannot beat the best so far is not priced.
+        int wrong = k;  // the opened cells, unless their blank is right
+        if (fill != kUnknown) wrong = 0;
+        if (del) {
+          for (int c = first; c < cols_ - k; ++c) wrong += shown[c + k] != want[c];
+        } else {
+          for (int c = first + k; c < cols_; ++c) wrong += shown[c - k] != want[c];
+        }
+        if (op + kRunMoveCost + wrong >= best) continue;
         std::copy(shown, shown + cols_, trial.begin());
         if (del) {
           std::copy(shown + first + k, shown + cols_, trial.begin() + first);
@@ -846,8 +851,6 @@ void ScreenWriter::plan_row(int row) {
           std::copy_backward(shown + first, shown + cols_ - k, trial.begin() + cols_);
         }
         std::fill_n(trial.begin() + opened, k, fill);
-        const int op = del ? count_cost(cost_dch_, caps_.dch, fixed_.dch1, k)
-                           : count_cost(cost_ich_, caps_.ich, fixed_.ich1, k);
         const int cost = op + kRunMoveCost + row_cost(trial.data(), want);
         if (cost < best) {
           best = cost;
@@ -1009,12 +1012,36 @@ void ScreenWriter::update(const Frame& frame, std::span<const WindowScroll> scro
   out_ = &out;
   build_tables(frame.monochrome);
   frame_rows_ = frame.rows;
+  const Cell outside = canonical(kBlank, kPlain);
+  // A row of the frame that has not changed since the last update wants
+  // what it wanted then.
+  const size_t frame_bytes = static_cast<size_t>(frame.rows) * static_cast<size_t>(frame.cols) *
+                             kBytesPerCell;
+  const bool same_shape = wants_known_ && last_frame_.size() == frame_bytes &&
+                          last_frame_cols_ == frame.cols && tables_mode_ == wants_mode_;
+  const size_t row_bytes = static_cast<size_t>(frame.cols) * kBytesPerCell;
   for (int r = 0; r < rows_; ++r) {
-    for (int c = 0; c < cols_; ++c) {
-      want_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)] =
-          want_cell(frame, r, c);
+    if (same_shape && r < frame.rows &&
+        std::memcmp(frame.cells + static_cast<size_t>(r) * row_bytes,
+                    last_frame_.data() + static_cast<size_t>(r) * row_bytes, row_bytes) == 0) {
+      continue;
     }
+    if (same_shape && r >= frame.rows) continue;  // blank outside the frame, as before
+    Cell* want = want_.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+    const int inside = r < frame.rows ? std::min(cols_, frame.cols) : 0;
+    const uint8_t* p =
+        inside == 0 ? nullptr
+                    : frame.cells + static_cast<size_t>(r) * static_cast<size_t>(frame.cols) *
+                                        kBytesPerCell;
+    for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
+      want[c] = attr_hidden_[p[1]] ? outside : canonical(glyph_of_[p[0]], attr_style_[p[1]]);
+    }
+    std::fill(want + inside, want + cols_, outside);
   }
+  last_frame_.assign(frame.cells, frame.cells + frame_bytes);
+  last_frame_cols_ = frame.cols;
+  wants_mode_ = tables_mode_;
+  wants_known_ = true;
   if (!valid_) {
     clear_screen();
   } else {

@@ -22,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +90,9 @@ struct Frame {
 class ScreenWriter {
  public:
   ScreenWriter(TermCaps caps, bool utf8, NewlineMode newline);
+  // Not copied: its memo of expanded capabilities points into its own caps.
+  ScreenWriter(const ScreenWriter&) = delete;
+  ScreenWriter& operator=(const ScreenWriter&) = delete;
 
   // The terminal's size. What it showed is forgotten.
   void set_size(int rows, int cols);
@@ -151,7 +156,9 @@ class ScreenWriter {
 
   // Capabilities as costed output.
   int wire_cost(const std::string& bytes) const;
-  std::string expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
+  // The capability formatted and padded, from a memo of earlier calls (the
+  // bytes depend only on the capability and its parameters).
+  const std::string& expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
   int fixed_cost(const std::string& cap) const;
   int cap_cost(std::vector<int16_t>& cache, const std::string& cap, int p) const;
   int cup_cost(int row, int col) const;
@@ -164,7 +171,6 @@ class ScreenWriter {
 
   // Cells and rendition.
   void build_tables(bool monochrome);
-  Cell want_cell(const Frame& f, int row, int col) const;
   bool pen_fits(Cell cell) const;
   Style pen_for(Cell cell) const;
   const std::string& sgr_bytes(Style to);
@@ -183,7 +189,10 @@ class ScreenWriter {
   // Scrolls.
   void replay_scroll(const WindowScroll& s, int frame_rows, int frame_cols);
   int estimate_row(const Cell* shown, const Cell* want) const;
-  int estimate_rows(int top, int bottom, const std::vector<Cell>& cells) const;
+  // The estimate over rows top..bottom, or as far as it takes to exceed
+  // `enough`.
+  int estimate_rows(int top, int bottom, const std::vector<Cell>& cells,
+                    int enough = std::numeric_limits<int>::max()) const;
   void shift_rows(std::vector<Cell>& cells, int top, int bottom, int left, int right, int n,
                   bool up, Cell fill) const;
 
@@ -213,6 +222,10 @@ class ScreenWriter {
   bool valid_ = false;
   std::vector<Cell> shown_;  // what the terminal shows, rows_ x cols_
   std::vector<Cell> want_;   // the frame as the terminal should show it
+  std::vector<uint8_t> last_frame_;  // the cells want_ was built from
+  int last_frame_cols_ = 0;
+  int wants_mode_ = -1;       // the attribute table want_ was built with
+  bool wants_known_ = false;
   int row_ = -1, col_ = -1;  // the cursor, -1 unknown
   bool wrap_ = false;        // the last column was written: the next glyph wraps
   bool pen_known_ = false;
@@ -241,6 +254,18 @@ class ScreenWriter {
     std::string bytes;
   };
   std::vector<SgrEntry> sgr_cache_;
+  struct ExpandKey {
+    const std::string* cap;
+    int p1, p2;
+    friend bool operator==(const ExpandKey&, const ExpandKey&) = default;
+  };
+  struct ExpandHash {
+    size_t operator()(const ExpandKey& k) const {
+      return std::hash<const void*>()(k.cap) ^ (static_cast<size_t>(k.p1) * 0x9E3779B1u) ^
+             (static_cast<size_t>(k.p2) << 16);
+    }
+  };
+  mutable std::unordered_map<ExpandKey, std::string, ExpandHash> expanded_;
 };
 
 }  // namespace kivo
