@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,7 +61,11 @@ int save_settings(Machine& pc, const char* path, Settings& settings, int16_t mar
   // leaves the saved settings as they were.
   const std::string temp = temporary_name(path);
   DosFile f(pc);
-  if (f.open(temp.c_str(), "wb") != 0) return 1;
+  // Created anew, so that a file or link left under that name by anyone is
+  // never written through; one left over is removed first.
+  int opened = f.open(temp.c_str(), "wbx");
+  if (opened == EEXIST && delete_file(pc, temp.c_str()) == 0) opened = f.open(temp.c_str(), "wbx");
+  if (opened != 0) return 1;
   settings.set_marker_word(static_cast<uint16_t>(
       (settings.marker_word() & 0xFF07) | ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
   const size_t items = f.write(settings.bytes.data(), kSettingsBytes, 1);

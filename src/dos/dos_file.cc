@@ -23,7 +23,8 @@ int DosFile::open(const char* name, const char* mode) {
   if (kind == 'r') {
     r = pc_.dos_open(name, DosAccess::kRead);
   } else if (kind == 'w') {
-    r = pc_.dos_create(name);
+    // "x": a new file only, never one already there or a link.
+    r = std::strchr(mode, 'x') != nullptr ? pc_.dos_create_new(name) : pc_.dos_create(name);
   } else if (kind == 'a') {
     r = pc_.dos_open(name, DosAccess::kWrite);
     if (r.error == ENOENT) r = pc_.dos_create(name);

@@ -29,8 +29,9 @@ class DosFile {
 
   // Opens with a mode of the standard library: "r" (read), "w" (create or
   // empty, then write), "a" (write after the end, creating the file when it
-  // is missing), each with an optional "b" for binary. Returns 0, or the
-  // error with the stream left closed.
+  // is missing), each with an optional "b" for binary; "w" with "x" creates
+  // only a file that does not exist (EEXIST otherwise, a link included).
+  // Returns 0, or the error with the stream left closed.
   int open(const char* name, const char* mode);
   bool is_open() const { return handle_ >= 0; }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 
 namespace kivo {
@@ -53,6 +54,9 @@ int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
       break;
     case HostOpen::kCreate:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case HostOpen::kCreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
   // Without O_NONBLOCK, opening a named pipe waits for its other end, and
@@ -164,7 +168,22 @@ void FaultyFiles::fail(HostCall call, int error, int times, std::string path_par
 }
 
 int PosixFiles::rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  std::string target = to;
+  struct stat link;
+  if (::lstat(to.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // A settings file kept elsewhere behind a link: the file is replaced,
+    // not the link.
+    char* real = ::realpath(to.c_str(), nullptr);
+    if (real != nullptr) {
+      target = real;
+      std::free(real);
+    }
+  }
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::chmod(from.c_str(), old.st_mode & 07777);
+  }
+  return ::rename(from.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixFiles::remove(const std::string& path) {

@@ -19,6 +19,7 @@ enum class HostOpen {
   kWrite,      // existing file, writing, not truncated
   kReadWrite,  // existing file, both
   kCreate,     // create or truncate, writing
+  kCreateNew,  // create, writing; fails (EEXIST) when the name exists, a link included
 };
 
 enum class FileKind { kRegular, kDirectory, kCharDevice, kOther };
@@ -50,6 +51,9 @@ class HostFiles {
   // that searches report them in a fixed order.
   virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
   // Gives a file another name, replacing any file of that name in one step.
+  // PosixFiles: where the name is a symbolic link to a file, the file it
+  // points to is replaced and the link stays; the replaced file's
+  // permissions pass to the new one.
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
 };

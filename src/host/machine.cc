@@ -560,6 +560,10 @@ DosResult Machine::dos_create(const char* name) {
   return open_handle(name, HostOpen::kCreate);
 }
 
+DosResult Machine::dos_create_new(const char* name) {
+  return open_handle(name, HostOpen::kCreateNew);
+}
+
 DosResult Machine::dos_read(int h, void* buf, uint16_t count) {
   on_file_call();
   Handle* e = handle(h);

@@ -231,6 +231,9 @@ class Machine {
   // read-only file for writing, or creating over it, fails with EACCES.
   DosResult dos_open(const char* name, DosAccess access);
   DosResult dos_create(const char* name);
+  // 5Bh: creates a file that does not exist yet; EEXIST when the name stands
+  // for anything, a link included, so that nothing else is written through it.
+  DosResult dos_create_new(const char* name);
   DosResult dos_read(int handle, void* buf, uint16_t count);
   DosResult dos_write(int handle, const void* buf, uint16_t count);
   DosResult dos_seek(int handle, int32_t offset, uint8_t origin);

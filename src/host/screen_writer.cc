@@ -926,6 +926,7 @@ void ScreenWriter::write_cell(int row, int col) {
   if (last_col && caps_.am && !caps_.xenl && row == rows_ - 1) {
     // Writing the bottom-right cell would scroll the screen: without a way
     // to switch the wrap off the cell is left as it is.
+    // It counts as shown, so that no later update tries again in vain.
     if (caps_.rmam.empty()) return;
     put(caps_.rmam);
     out_->append(glyph_bytes_[glyph_of(cell)]);
@@ -1136,7 +1137,15 @@ void ScreenWriter::leave(std::string& out) {
 }
 
 std::string ScreenWriter::leave_from_any_state() const {
-  std::string out = expand(caps_.sgr0) + expand(caps_.cnorm);
+  // An update may have been cut short inside a scroll region or margins.
+  std::string out;
+  if (!caps_.csr.empty()) out += expand(caps_.csr, 0, rows_ - 1);
+  if (!caps_.mgc.empty()) {
+    out += expand(caps_.mgc);
+  } else if (!caps_.smglr.empty()) {
+    out += expand(caps_.smglr, 0, cols_ - 1);
+  }
+  out += expand(caps_.sgr0) + expand(caps_.cnorm);
   if (!caps_.ss.empty()) out += expand(caps_.ss, 0);
   if (!caps_.rmcup.empty()) {
     out += kAltScrollRestore;

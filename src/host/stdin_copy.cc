@@ -10,10 +10,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/end_signals.h"
+
 namespace kivo {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr char kFileName[] = "stdin";
 constexpr size_t kChunkBytes = 64 * 1024;
 
@@ -41,22 +42,6 @@ void install_handlers() {
     sigaction(sig, &sa, nullptr);
   }
 }
-
-class EndSignalsBlocked {
- public:
-  EndSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndSignals) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~EndSignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  EndSignalsBlocked(const EndSignalsBlocked&) = delete;
-  EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 // Called with the end signals blocked.
 void publish(char* dest, const std::string& path) {

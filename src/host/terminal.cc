@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "host/command_line.h"
+#include "host/end_signals.h"
 #include "host/stdin_copy.h"
 #include "host/terminfo.h"
 
@@ -36,8 +38,11 @@ constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
 int g_tty = -1;
 struct termios g_saved;
 struct termios g_raw;
-char g_leave[1024];  // gives the program's screen back, whatever the writer's state
-volatile sig_atomic_t g_leave_len = 0;
+// Gives the program's screen back, whatever the writer's state: two copies,
+// one complete at every moment, the handler using the one g_leave_at names.
+char g_leave[2][1024];
+volatile sig_atomic_t g_leave_len[2] = {0, 0};
+volatile sig_atomic_t g_leave_at = 0;
 char g_reset[256];  // shows the cursor and resets modes, without leaving a screen
 volatile sig_atomic_t g_reset_len = 0;
 volatile sig_atomic_t g_on_alt = 0;
@@ -55,8 +60,6 @@ void wake() {
   }
 }
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -69,9 +72,18 @@ void write_all(int fd, const char* p, size_t n) {
   }
 }
 
+// Whether this process may touch the terminal now: not while a stop has
+// given it back, nor from the background, where the kernel would stop the
+// process again (SIGTTOU) inside the handler and keep it from ending.
+bool owns_terminal() {
+  return g_tty >= 0 && !g_given_back && tcgetpgrp(g_tty) == getpgrp();
+}
+
 void give_terminal_back() {
+  if (!owns_terminal()) return;
   if (g_on_alt) {
-    write_all(g_tty, g_leave, static_cast<size_t>(g_leave_len));
+    const int at = g_leave_at;
+    write_all(g_tty, g_leave[at], static_cast<size_t>(g_leave_len[at]));
   } else {
     write_all(g_tty, g_reset, static_cast<size_t>(g_reset_len));
   }
@@ -84,6 +96,22 @@ void on_end_signal(int sig) {
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+// A crash: the terminal is given back before the default action (a core
+// dump) runs; the handler is reset on entry, so a fault inside it ends the
+// process at once.
+void on_fatal_signal(int sig) {
+  give_terminal_back();
+  remove_stdin_copy();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+#if defined(__SANITIZE_ADDRESS__)  // which reports memory faults itself
+constexpr int kFatalSignals[] = {SIGABRT, SIGILL};
+#else
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+#endif
 
 void on_stop_signal(int) {
   const int saved_errno = errno;
@@ -137,12 +165,27 @@ bool page_is_blank(const uint8_t* page, size_t bytes) {
 
 constexpr uint8_t kNoticeAttr = 0x70;  // reverse video
 
-void install(int sig, void (*handler)(int)) {
+// Installs the handler unless the signal was ignored (nohup, trap '' HUP):
+// a signal the user chose to ignore stays ignored.
+TakenSignal install(int sig, void (*handler)(int), int flags = 0) {
+  TakenSignal t;
+  t.sig = sig;
+  sigaction(sig, nullptr, &t.before);
+  if (t.before.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return t;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
+  sa.sa_flags = flags;
   sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+  t.installed = sigaction(sig, &sa, nullptr) == 0;
+  return t;
+}
+
+int set_modes(int fd, int when, const struct termios& modes) {
+  for (;;) {
+    if (tcsetattr(fd, when, &modes) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
 }
 
 std::string cap(const char* name) {
@@ -155,6 +198,7 @@ void store(char* dest, size_t capacity, volatile sig_atomic_t& len, const std::s
   len = 0;
   if (s.size() >= capacity) return;
   std::memcpy(dest, s.data(), s.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   len = static_cast<sig_atomic_t>(s.size());
 }
 
@@ -168,7 +212,11 @@ std::string caps_bytes(std::initializer_list<std::pair<const char*, int>> caps) 
 }
 
 [[noreturn]] void no_terminal(const std::string& why) {
-  const std::string msg = "kivo: cannot take over the terminal: " + why + "\n";
+  // The reason may carry TERM's value, which the terminal must not act on.
+  const std::string msg =
+      printable_for_terminal("kivo: cannot take over the terminal: " + why + "\n",
+                             locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                              std::getenv("LANG")));
   write_all(2, msg.data(), msg.size());
   std::exit(kNoTerminalStatus);
 }
@@ -305,11 +353,15 @@ void TerminalMachine::take_over() {
   g_tty = tty_;
   g_saved = saved_;
   g_raw = raw_;
-  for (int sig : kEndSignals) install(sig, on_end_signal);
-  install(SIGTSTP, on_stop_signal);
-  install(SIGCONT, on_continue);
-  install(SIGWINCH, on_winch);
-  tcsetattr(tty_, TCSADRAIN, &raw_);
+  taken_signals_.clear();
+  for (int sig : kEndSignals) taken_signals_.push_back(install(sig, on_end_signal));
+  taken_signals_.push_back(install(SIGTSTP, on_stop_signal));
+  taken_signals_.push_back(install(SIGCONT, on_continue));
+  taken_signals_.push_back(install(SIGWINCH, on_winch));
+  for (int sig : kFatalSignals) {
+    taken_signals_.push_back(install(sig, on_fatal_signal, SA_RESETHAND));
+  }
+  set_modes(tty_, TCSADRAIN, raw_);
   taken_ = true;
 }
 
@@ -338,9 +390,10 @@ void TerminalMachine::add_terminfo_keys() {
 
 void TerminalMachine::restore() {
   if (!taken_) return;
+  const EndSignalsBlocked held;  // delivered once the terminal is back
   // After a stop the terminal has been given back already (and a job in
   // the background must not touch it).
-  const bool given_back = g_given_back != 0;
+  const bool given_back = g_given_back != 0 || tcgetpgrp(tty_) != getpgrp();
   if (!given_back && entered_) {
     out_.clear();
     writer_->leave(out_);
@@ -350,14 +403,17 @@ void TerminalMachine::restore() {
     write_all(tty_, g_reset, static_cast<size_t>(g_reset_len));
   }
   g_on_alt = 0;
-  for (int sig : kEndSignals) signal(sig, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGCONT, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  if (!given_back) tcsetattr(tty_, TCSADRAIN, &saved_);
+  if (!given_back) set_modes(tty_, TCSADRAIN, saved_);
+  g_tty = -1;
+  // Each signal goes back to what it was before the take-over (the copy of
+  // standard input keeps its own handlers for the way to the exit).
+  for (const TakenSignal& t : taken_signals_) {
+    if (t.installed) sigaction(t.sig, &t.before, nullptr);
+  }
+  taken_signals_.clear();
   ::close(tty_);
   terminfo_release();
-  tty_ = g_tty = -1;
+  tty_ = -1;
   taken_ = false;
 }
 
@@ -380,7 +436,11 @@ void TerminalMachine::read_size() {
 }
 
 void TerminalMachine::store_leave_bytes() {
-  store(g_leave, sizeof g_leave, g_leave_len, writer_->leave_from_any_state());
+  // Into the copy the handler does not use, which then becomes the one.
+  const int next = 1 - g_leave_at;
+  store(g_leave[next], sizeof g_leave[next], g_leave_len[next], writer_->leave_from_any_state());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_leave_at = next;
 }
 
 void TerminalMachine::send(const std::string& bytes) {
@@ -414,8 +474,9 @@ void TerminalMachine::present() {
   const size_t bytes = g.page_bytes();
   const uint8_t* page = displayed_page();
   const bool small = term_rows_ < kMinScreenRows || term_cols_ < kMinScreenCols;
+  // How to end a wait for a pipe matters more than the terminal's size.
   notice_ = waiting_for_;
-  if (small) {
+  if (small && waiting_for_.empty()) {
     notice_ = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
               std::to_string(kMinScreenRows) + "; now " + std::to_string(term_cols_) +
               "x" + std::to_string(term_rows_);
@@ -467,6 +528,8 @@ void TerminalMachine::present() {
       frame.cells = noticed_.data();
     }
     writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
+    // Without an alternate screen the way out goes below the last row used.
+    if (g != last_geometry_) store_leave_bytes();
   }
   send(out_);
   last_page_.assign(page, page + bytes);
@@ -575,7 +638,7 @@ void TerminalMachine::wait_for_pipe(int fd, const std::string& path) {
     present();
     struct pollfd p[3] = {{fd, POLLIN, 0}, {tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     const int ready = ::poll(p, g_wake[0] >= 0 ? 3 : 2, decoder_.pending() ? kEscDelayMs : -1);
-    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) break;
     read_input(0);
     for (const PcKey& k : keys_) {
       if (k.ascii == 3) end(kInterruptStatus);

@@ -26,6 +26,7 @@
 #ifndef KIVO_HOST_TERMINAL_H_
 #define KIVO_HOST_TERMINAL_H_
 
+#include <signal.h>
 #include <termios.h>
 
 #include <array>
@@ -53,6 +54,14 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
 // backspace and bell, and DEL, in caret form ("^["); in UTF-8, C1 controls
 // and bytes that are not UTF-8 as "?"; otherwise bytes 80h..9Fh as "?".
 std::string printable_for_terminal(std::string_view bytes, bool utf8);
+
+// A signal handler the terminal machine installed, with the action it
+// replaced, which comes back when the terminal is given back.
+struct TakenSignal {
+  int sig = 0;
+  struct sigaction before {};
+  bool installed = false;
+};
 
 // The real file system, built before the Machine that uses it.
 struct TerminalDisk {
@@ -105,6 +114,7 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
 
   bool taken_ = false;
   int tty_ = -1;
+  std::vector<TakenSignal> taken_signals_;
   struct termios saved_ {};
   struct termios raw_ {};
   bool utf8_ = true;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/config_file.h"
 #include "config/settings.h"
@@ -296,6 +297,30 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(m.read_file(kCfg), old) << c.what;
     EXPECT_EQ(names_in(m), std::set<std::string>{kCfg}) << c.what;
   }
+}
+
+// Whatever stands under the temporary name is never written through, and a
+// settings file behind a link is updated where it lives, keeping its
+// permissions.
+TEST(SaveSettings, LinksAreNeitherFollowedForTheTemporaryFileNorReplaced) {
+  HeadlessMachine m;
+  Settings s;
+  s.bytes = signed_image();
+  m.write_file("victim.txt", "not to be touched");
+  ASSERT_EQ(symlink(m.file("victim.txt").c_str(), m.file("KIVO.$$$").c_str()), 0);
+  std::filesystem::create_directory(m.file("dot"));
+  m.write_file("dot/real.cfg", "old");
+  ASSERT_EQ(chmod(m.file("dot/real.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("dot/real.cfg", m.file(kCfg).c_str()), 0);
+
+  ASSERT_EQ(save_settings(m, kCfg, s, 4), 0);
+  EXPECT_EQ(m.read_file("victim.txt"), "not to be touched");
+  EXPECT_TRUE(std::filesystem::is_symlink(m.file(kCfg)));
+  EXPECT_EQ(m.read_file("dot/real.cfg"), as_string(s.bytes));
+  struct stat st;
+  ASSERT_EQ(stat(m.file("dot/real.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m.file("KIVO.$$$"))));
 }
 
 TEST(SaveSettings, TheTemporaryFileStandsNextToTheConfigurationFile) {

@@ -91,6 +91,35 @@ class ReliabilityTest(TmuxCase):
                 self.assertEqual(self.status(), "status=%d" % (128 + sig))
                 self.assert_terminal_given_back()
 
+    def test_a_crash_gives_the_terminal_back(self):
+        self.run_kivo("t.txt")
+        self.tmux.wait_text(4, "►line 04")
+        for pid in self.kivo_pids():
+            os.kill(pid, signal.SIGABRT)
+        self.assertEqual(self.status(), "status=%d" % (128 + signal.SIGABRT))
+        self.assert_terminal_given_back()
+
+    def test_a_stopped_viewer_still_ends_on_a_signal(self):
+        # In the shell's own job control: `kill %1` sends SIGTERM, then
+        # SIGCONT to the stopped job, which must end rather than stop again.
+        self.tmux.literal("%s t.txt" % KIVO)
+        self.tmux.keys("Enter")
+        self.tmux.wait_text(4, "►line 04")
+        pids = self.kivo_pids()
+        os.kill(pids[0], signal.SIGTSTP)
+        self.tmux.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
+        self.tmux.literal("kill %1; sleep 0.3; jobs; echo jobs-listed")
+        self.tmux.keys("Enter")
+        lines = self.tmux.wait_for(lambda s: any(l.startswith("jobs-listed") for l in s),
+                                   "the job list")
+        self.assertFalse(any("Stopped" in l for l in lines[lines.index("jobs-listed") - 1:]),
+                         lines)
+        self.assertEqual(self.kivo_pids(), [])
+        self.tmux.literal("clear")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+        self.assert_terminal_given_back()
+
     def test_a_closed_pane_ends_the_viewer(self):
         self.tmux.run("new-window", "-d", "-t", "e2e", "-n", "doomed",
                       "%s %s" % (KIVO, os.path.join(self.workdir, "t.txt")))
@@ -155,10 +184,12 @@ class ReliabilityTest(TmuxCase):
         # What each shows, and the answer that goes on from there.
         answers = (("ESC to escape", "Escape"), ("Touch space bar", "Space"),
                    ("Abort Retry Ignore", "a"), ("Y/N", "y"), ("Current Line", "M-x"))
-        cases = (("adir", "ESC to escape"), ("/dev/zero", "Line limit reached"),
-                 ("/dev/null", "Lines     0"), ("sock", "Critical Error"),
-                 ("secret.txt", "Critical Error" if os.geteuid() != 0 else "Lines     1"))
-        for name, shown in cases:
+        # Each: what it shows, and the status it ends with after the answers.
+        cases = (("adir", "ESC to escape", 1), ("/dev/zero", "Line limit reached", 0),
+                 ("/dev/null", "Lines     0", 0), ("sock", "Critical Error", 1),
+                 ("secret.txt", "Permission denied", 1) if os.geteuid() != 0
+                 else ("secret.txt", "Lines     1", 0))  # the superuser reads anything
+        for name, shown, status in cases:
             with self.subTest(name=name):
                 self.run_kivo(name)
                 self.tmux.wait_for(lambda s: shown in "\n".join(s), shown)
@@ -172,7 +203,7 @@ class ReliabilityTest(TmuxCase):
                             self.tmux.keys(key)
                             break
                     time.sleep(0.1)
-                self.assertRegex(self.status(), r"status=[0-9]+$")
+                self.assertEqual(self.status(), "status=%d" % status)
                 self.assert_terminal_given_back()
         sock.close()
 
