@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -645,6 +646,60 @@ TEST(ScreenWriter, AnyTerminalSizeShowsTheFrameTopLeft) {
     scroll_by_one(s.m, s.v, true);
     s.update();
     EXPECT_EQ(s.difference(), "") << size.rows << "x" << size.cols;
+  }
+}
+
+// Text modes of other sizes, on terminals of their size or not: the frame
+// shows at the top left, cut or padded, through a scroll of its text
+// columns (the arrow column stays) and a changed last row.
+TEST(ScreenWriter, FramesOfEverySizeScrollAndShowTopLeft) {
+  struct Case {
+    int frame_cols, frame_rows, term_cols, term_rows;
+  };
+  const TermCaps caps = caps_of("xterm-256color");
+  for (const Case& c : {Case{132, 50, 132, 50}, Case{80, 20, 80, 20}, Case{80, 20, 60, 15},
+                        Case{100, 30, 120, 40}, Case{255, 128, 255, 128}}) {
+    SCOPED_TRACE(std::to_string(c.frame_cols) + "x" + std::to_string(c.frame_rows) + " on " +
+                 std::to_string(c.term_cols) + "x" + std::to_string(c.term_rows));
+    std::vector<uint8_t> cells(static_cast<size_t>(c.frame_cols * c.frame_rows) * kBytesPerCell);
+    auto put_row = [&](int r, int line) {
+      const std::string t = line_text(line) + std::string(300, '.');
+      for (int col = 0; col < c.frame_cols; ++col) {
+        uint8_t* p = &cells[static_cast<size_t>(r * c.frame_cols + col) * kBytesPerCell];
+        p[0] = col == 0 ? static_cast<uint8_t>(r == 3 ? kArrow : ' ')
+                        : static_cast<uint8_t>(t[static_cast<size_t>(col - 1)]);
+        p[1] = col == 0 ? kStatusAttr : kTextAttr;
+      }
+    };
+    for (int r = 0; r < c.frame_rows; ++r) put_row(r, r);
+    Frame f;
+    f.rows = c.frame_rows;
+    f.cols = c.frame_cols;
+    f.cells = cells.data();
+    f.cursor.row = static_cast<uint8_t>(c.frame_rows);  // parked
+    ScreenWriter w(caps, true, NewlineMode::kCrLf);
+    w.set_size(c.term_rows, c.term_cols);
+    Emulator e(c.term_rows, c.term_cols, true);
+    std::string out;
+    w.enter(out);
+    w.update(f, {}, out);
+    e.feed(out);
+    EXPECT_EQ(first_difference(e, f, c.term_rows, c.term_cols, caps, true), "");
+
+    // The text scrolls up a line beside the arrow column; a new last row.
+    const size_t row_bytes = static_cast<size_t>(c.frame_cols) * kBytesPerCell;
+    for (int r = 1; r + 1 < c.frame_rows; ++r) {
+      std::memcpy(&cells[r * row_bytes + kBytesPerCell], &cells[(r + 1) * row_bytes + kBytesPerCell],
+                  row_bytes - kBytesPerCell);
+    }
+    put_row(c.frame_rows - 1, c.frame_rows);
+    const WindowScroll scroll{1, 1, static_cast<uint8_t>(c.frame_rows - 1),
+                              static_cast<uint8_t>(c.frame_cols - 1), 1, true};
+    out.clear();
+    w.update(f, std::span<const WindowScroll>(&scroll, 1), out);
+    e.feed(out);
+    EXPECT_EQ(first_difference(e, f, c.term_rows, c.term_cols, caps, true), "");
+    EXPECT_EQ(out.find("$<"), std::string::npos);
   }
 }
 
