@@ -64,8 +64,8 @@ int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
   const int err = retry_eintr([&] { return fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666); });
   if (err) return err;
   struct stat s;
-  if (::fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode) && how == HostOpen::kRead) {
-    pipes_.push_back({fd, path});  // reads stay non-blocking: see read()
+  if (::fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode) && how != HostOpen::kReadWrite) {
+    pipes_.push_back({fd, path, how != HostOpen::kRead});  // see read() and write()
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
@@ -74,12 +74,11 @@ int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
 
 int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
   got = 0;
-  const auto pipe = std::find_if(pipes_.begin(), pipes_.end(),
-                                 [fd](const Pipe& p) { return p.fd == fd; });
+  const Pipe* pipe = pipe_of(fd);
   for (;;) {
     ssize_t n = 0;
     const int err = retry_eintr([&] { return n = ::read(fd, buf, count); });
-    if (pipe == pipes_.end()) {
+    if (pipe == nullptr) {
       if (!err) got = static_cast<size_t>(n);
       return err;
     }
@@ -96,7 +95,7 @@ int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
       return 0;
     }
     if (waiter_ != nullptr) {
-      waiter_->wait_for_pipe(fd, pipe->path);
+      waiter_->wait_for_pipe(fd, pipe->path, false);
     } else {
       p.revents = 0;
       ::poll(&p, 1, -1);
@@ -104,12 +103,30 @@ int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
   }
 }
 
+const PosixFiles::Pipe* PosixFiles::pipe_of(int fd) const {
+  for (const Pipe& p : pipes_) {
+    if (p.fd == fd) return &p;
+  }
+  return nullptr;
+}
+
 int PosixFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   put = 0;
   const char* p = static_cast<const char*>(buf);
+  const Pipe* pipe = pipe_of(fd);
   while (put < count) {
     ssize_t n = 0;
     int err = retry_eintr([&] { return n = ::write(fd, p + put, count - put); });
+    if (err == EAGAIN && pipe != nullptr) {
+      // A pipe whose reader does not take the bytes yet.
+      if (waiter_ != nullptr) {
+        waiter_->wait_for_pipe(fd, pipe->path, true);
+      } else {
+        struct pollfd w = {fd, POLLOUT, 0};
+        ::poll(&w, 1, -1);
+      }
+      continue;
+    }
     if (err) return err;
     if (n == 0) return ENOSPC;
     put += static_cast<size_t>(n);

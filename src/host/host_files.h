@@ -64,8 +64,9 @@ class HostFiles {
 class PipeWaiter {
  public:
   virtual ~PipeWaiter() = default;
-  // Returns once fd polls readable or hung up; may end the process.
-  virtual void wait_for_pipe(int fd, const std::string& path) = 0;
+  // Returns once fd polls readable (writable, when `writing`) or hung up;
+  // may end the process.
+  virtual void wait_for_pipe(int fd, const std::string& path, bool writing) = 0;
 };
 
 // The real file system. A file counts as writable when access(W_OK) allows
@@ -75,9 +76,9 @@ class PipeWaiter {
 //
 // Opening never waits: a named pipe with no writer opens at once for
 // reading (and one with no reader fails to open for writing, ENXIO), and a
-// read from a pipe waits for data or the end of its writer through the
-// PipeWaiter, or a plain poll without one. A pipe that no writer has opened
-// yet is not at its end.
+// read from a pipe waits for data or the end of its writer, a write to one
+// for its reader to take the bytes, through the PipeWaiter, or a plain poll
+// without one. A pipe that no writer has opened yet is not at its end.
 class PosixFiles : public HostFiles {
  public:
   void set_pipe_waiter(PipeWaiter* waiter) { waiter_ = waiter; }
@@ -97,9 +98,11 @@ class PosixFiles : public HostFiles {
   struct Pipe {
     int fd;
     std::string path;
+    bool writing;
   };
+  const Pipe* pipe_of(int fd) const;
   PipeWaiter* waiter_ = nullptr;
-  std::vector<Pipe> pipes_;  // named pipes open for reading
+  std::vector<Pipe> pipes_;  // named pipes, kept non-blocking
 };
 
 // Passes every call to another HostFiles, except those that a rule makes

@@ -358,6 +358,9 @@ void TerminalMachine::take_over() {
   taken_signals_.push_back(install(SIGTSTP, on_stop_signal));
   taken_signals_.push_back(install(SIGCONT, on_continue));
   taken_signals_.push_back(install(SIGWINCH, on_winch));
+  // A pipe whose reader has gone fails the write (EPIPE) rather than
+  // ending the program with the terminal still taken.
+  taken_signals_.push_back(install(SIGPIPE, SIG_IGN));
   for (int sig : kFatalSignals) {
     taken_signals_.push_back(install(sig, on_fatal_signal, SA_RESETHAND));
   }
@@ -625,20 +628,23 @@ int TerminalMachine::idle() {
   }
 }
 
-void TerminalMachine::wait_for_pipe(int fd, const std::string& path) {
+void TerminalMachine::wait_for_pipe(int fd, const std::string& path, bool writing) {
+  const short ready_when = writing ? POLLOUT : POLLIN;
   if (!taken_) {
-    struct pollfd p = {fd, POLLIN, 0};
+    struct pollfd p = {fd, ready_when, 0};
     ::poll(&p, 1, -1);
     return;
   }
   std::string name = path;
   if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  waiting_for_ = "Waiting for data from the pipe " + name + ";  Ctrl-C or Alt-X ends kivo";
+  waiting_for_ = (writing ? "Waiting for the pipe " + name + " to take data"
+                          : "Waiting for data from the pipe " + name) +
+                 ";  Ctrl-C or Alt-X ends kivo";
   for (;;) {
     present();
-    struct pollfd p[3] = {{fd, POLLIN, 0}, {tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    struct pollfd p[3] = {{fd, ready_when, 0}, {tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     const int ready = ::poll(p, g_wake[0] >= 0 ? 3 : 2, decoder_.pending() ? kEscDelayMs : -1);
-    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) break;
+    if (ready > 0 && (p[0].revents & (ready_when | POLLHUP | POLLERR | POLLNVAL)) != 0) break;
     read_input(0);
     for (const PcKey& k : keys_) {
       if (k.ascii == 3) end(kInterruptStatus);

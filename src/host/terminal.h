@@ -94,7 +94,7 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
   // Shows what a read from a named pipe waits for, and ends the program on
   // Ctrl-C (status 130) or Alt-X (status 0) typed meanwhile; other keys stay
   // queued for the program.
-  void wait_for_pipe(int fd, const std::string& path) override;
+  void wait_for_pipe(int fd, const std::string& path, bool writing) override;
   bool same_as_last(const uint8_t* page, TextGeometry g) const;
   // Waits for input (see read_input) after showing the screen, and turns
   // the bytes into keys.

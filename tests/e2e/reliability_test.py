@@ -173,6 +173,31 @@ class ReliabilityTest(TmuxCase):
         self.tmux.keys("M-x")
         self.assertEqual(self.status(), "status=0")
 
+    def test_an_export_into_a_pipe_that_takes_nothing_can_be_left(self):
+        with open(os.path.join(self.workdir, "big.txt"), "w") as f:
+            f.write("".join("row %05d %s\n" % (i, "y" * 90) for i in range(3000)))
+        fifo = os.path.join(self.workdir, "out.fifo")
+        os.mkfifo(fifo)
+        # A reader that never reads: the pipe fills after 64 KB.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            self.run_kivo("big.txt")
+            self.tmux.wait_text(4, "►row 00003")
+            self.tmux.keys("Home", "F7", "End", "F8", "F1")
+            self.tmux.wait_for(lambda s: any("Enter Filename:" in l for l in s), "the prompt")
+            self.tmux.literal("out.fifo")
+            self.tmux.keys("Enter")
+            self.tmux.wait_for(lambda s: any("O)verwrite" in l for l in s), "the question")
+            self.tmux.keys("o")
+            self.tmux.wait_for(lambda s: s[24].startswith(
+                "Waiting for the pipe out.fifo to take data;  Ctrl-C or Alt-X ends kivo"),
+                "the notice of the wait")
+            self.tmux.keys("M-x")
+            self.assertEqual(self.status(), "status=0")
+            self.assert_terminal_given_back()
+        finally:
+            os.close(reader)
+
     def test_special_files_are_reported_or_loaded_and_never_hang(self):
         os.mkdir(os.path.join(self.workdir, "adir"))
         unreadable = os.path.join(self.workdir, "secret.txt")
