@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr char kFileName[] = "stdin";
 constexpr size_t kChunkBytes = 64 * 1024;
+constexpr int kQuietMs = 500;
 
 // What remove_stdin_copy removes. Written only while the end signals are
 // blocked, so that a handler never sees half a path.
@@ -61,11 +63,26 @@ int write_all(int fd, const char* p, size_t n) {
   return 0;
 }
 
-// Copies fd into out up to its end or the limit; 0 or the errno.
+// Copies fd into out up to its end or the limit; 0 or the errno. A stream
+// that keeps the viewer waiting for more than kQuietMs is told of on
+// standard error, when that is a terminal: the viewer shows nothing until
+// the stream ends.
 int copy(int fd, int out) {
   static char buf[kChunkBytes];
   size_t copied = 0;
+  bool told = false;
   while (copied < kStdinCopyLimit) {
+    if (!told) {
+      struct pollfd p = {fd, POLLIN, 0};
+      if (::poll(&p, 1, kQuietMs) == 0) {
+        told = true;
+        if (isatty(STDERR_FILENO)) {
+          static const char kWaiting[] =
+              "kivo: reading standard input until it ends (Ctrl-C stops)\n";
+          write_all(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
+        }
+      }
+    }
     const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kStdinCopyLimit - copied));
     if (n < 0) {
       if (errno == EINTR) continue;

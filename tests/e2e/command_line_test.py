@@ -126,6 +126,16 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(self.wait_status(), "status=0")
         self.assertEqual(os.listdir(self.tmpdir), [])
 
+    def test_a_slow_stream_says_what_the_viewer_waits_for(self):
+        self.run_line("(printf 'slow one\\n'; sleep 2; printf 'slow two\\n') | %s" % KIVO)
+        self.tmux.wait_for(lambda s: any(
+            l.startswith("kivo: reading standard input until it ends (Ctrl-C stops)") for l in s),
+            "the note on the wait")
+        lines = self.tmux.wait_text(2, " slow two")
+        self.assertEqual(lines[1].rstrip(), " slow one")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+
     def test_the_copy_is_removed_when_a_signal_ends_the_program(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(signal=sig.name):
