@@ -545,6 +545,8 @@ DosResult Machine::open_handle(const char* name, HostOpen how) {
       return {0, EISDIR};
     }
     device = st.kind == FileKind::kCharDevice;
+    // A large file opened for reading is about to be loaded line by line.
+    if (how == HostOpen::kRead && st.kind == FileKind::kRegular) arena_.expect(st.size);
   }
   handles_[slot] = Handle{true, fd, path, device};
   return {slot, 0};
