@@ -148,6 +148,9 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
     faulty.fail(call, error, times, std::move(path_part));
   }
   int host_calls(HostCall call) const { return faulty.calls(call); }
+  // Changes to the file tree made through the machine so far (see
+  // FaultyFiles::changes): the same number means no file changed.
+  int file_changes() const { return faulty.changes(); }
   // Heap allocations fail once `count` more have succeeded.
   void fail_allocations_after(int count) { allocations_left_ = count; }
   // Heap allocations asked for so far (failed ones included).
