@@ -35,7 +35,6 @@
 namespace kivo {
 namespace {
 
-constexpr uint8_t kCanary = 0xA5;
 constexpr uint8_t kResizeByte = 0x7F;
 constexpr const char* kConfigName = "KIVO.CFG";
 
@@ -91,14 +90,12 @@ class Session {
 
   void fill_canary() {
     const size_t page = m.text_geometry().page_bytes();
-    std::memset(m.video(kColourSegment).page0() + page, kCanary, kSegmentBytes - page);
+    kivo::fill_canary(m.video(kColourSegment).page0() + page, kSegmentBytes - page);
   }
   void check_canary() {
     const size_t page = m.text_geometry().page_bytes();
-    const uint8_t* v = m.video(kColourSegment).page0();
-    for (size_t i = page; i < kSegmentBytes; ++i) {
-      if (v[i] != kCanary) fail("written past page 0");
-    }
+    check(canary_intact(m.video(kColourSegment).page0() + page, kSegmentBytes - page),
+          "written past page 0");
   }
 
   // The run's state between commands.
@@ -153,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.fill_canary();
 
   Files before = files_in(m.dir());
+  int changes = m.file_changes();
   m.start(
       [&session](Machine& pc, std::vector<std::string>& a) {
         auto run = std::make_unique<Kivo>(pc);
@@ -186,6 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       m.run();
     }
     session.check_canary();
+    // The tree is read again only when the machine's file layer has passed
+    // on a call that can change it.
+    if (m.file_changes() == changes) continue;
+    changes = m.file_changes();
     const Files now = files_in(m.dir());
     if (now != before) {
       check(writing, "a file changed outside F1 and F2");
