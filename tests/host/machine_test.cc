@@ -292,6 +292,38 @@ TEST(Keyboard, ProgramWaitsForKeysAndTheTestTakesTurns) {
   EXPECT_EQ(m.exit_status(), 7);
 }
 
+TEST(Keyboard, AWatcherSeesEveryKeyRequestWithTheKeysQueuedAtOnce) {
+  HeadlessMachine m;
+  struct Request {
+    bool idling;
+    size_t queued;
+    size_t taken;
+    bool operator==(const Request&) const = default;
+  };
+  std::vector<Request> requests;
+  std::vector<int> taken;
+  m.watch_key_requests([&](bool idling) { requests.push_back({idling, m.keys_queued(), taken.size()}); });
+  m.keys("a Up q x");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    do {
+      pc.wait_for_input();
+      taken.push_back(pc.dos_read_key());
+      if (taken.back() == 0) taken.push_back(pc.dos_read_key());  // no request for the scan code
+    } while (taken.back() != 'q');
+    taken.push_back(pc.dos_read_key());  // as a dialog reads, without the idle wait
+    return 0;
+  });
+  EXPECT_TRUE(m.ended());
+  EXPECT_EQ(taken, (std::vector<int>{'a', 0, 72, 'q', 'x'}));
+  EXPECT_EQ(requests, (std::vector<Request>{{true, 4, 0},
+                                            {false, 4, 0},
+                                            {true, 3, 1},
+                                            {false, 3, 1},
+                                            {true, 2, 3},
+                                            {false, 2, 3},
+                                            {false, 1, 4}}));
+}
+
 TEST(Process, ExitEndsTheProgramAndUnwindsIt) {
   struct Guard {
     bool* flag;
