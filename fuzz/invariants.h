@@ -4,10 +4,14 @@
 #ifndef KIVO_FUZZ_INVARIANTS_H_
 #define KIVO_FUZZ_INVARIANTS_H_
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/video.h"
 #include "text/line_store.h"
 
 // Loops over the whole table are left out of the coverage that guides the
@@ -42,6 +46,22 @@ KIVO_NO_COVERAGE inline void check_table_shape(const LineStore& store, int count
   for (int i = count + 1; i < kTableEntries; ++i) {
     check(store.lines[i] == nullptr, "entry after the end-of-file line");
   }
+}
+
+// What the targets fill the video memory that no drawing may touch with.
+inline constexpr uint8_t kCanary = 0xA5;
+
+inline void fill_canary(uint8_t* p, size_t n) { std::memset(p, kCanary, n); }
+
+// Whether n bytes (at most a segment's) all still hold kCanary: one memcmp
+// with a filled block, not a traced loop over every byte.
+KIVO_NO_COVERAGE inline bool canary_intact(const uint8_t* p, size_t n) {
+  static const std::array<uint8_t, kSegmentBytes> kFilled = [] {
+    std::array<uint8_t, kSegmentBytes> a;
+    a.fill(kCanary);
+    return a;
+  }();
+  return n <= kFilled.size() && std::memcmp(p, kFilled.data(), n) == 0;
 }
 
 }  // namespace kivo

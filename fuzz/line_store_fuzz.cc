@@ -25,41 +25,54 @@
 namespace kivo {
 namespace {
 
-// The pieces a reading of the file gives, as read (before any line feed is
-// added), independent of how the program buffers it: DOS text mode (Ctrl-Z
-// ends the data, CR before LF dropped), then reads of at most kReadChars
-// characters that stop after a line feed.
-std::vector<std::string> pieces_of(const std::string& bytes) {
-  std::string text;
+// The oracle below is left out of the coverage that guides the fuzzer and
+// works on one copy of the text, so that the fuzzer's time goes to the
+// loader.
+
+// A line as the table should hold it: `length` bytes of the oracle's text
+// from `begin` (its length as read, for longest_line), then a line feed when
+// `add_lf`.
+struct Line {
+  size_t begin;
+  size_t length;
+  bool add_lf;
+};
+
+// The lines a reading of the file gives, independent of how the program
+// buffers it: DOS text mode (Ctrl-Z ends the data, CR before LF dropped),
+// then reads of at most kReadChars characters that stop after a line feed.
+// Each piece becomes a line as the table stores it: zero bytes that end it
+// dropped, those inside it as 0x01 (changed in `text`), a line feed added
+// when it has none.
+KIVO_NO_COVERAGE std::vector<Line> lines_of(const std::string& bytes, std::string& text) {
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  text.resize(end);
+  size_t size = 0;
   for (size_t i = 0; i < end; ++i) {
     if (bytes[i] == '\r' && i + 1 < end && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
+    text[size++] = bytes[i];
   }
-  std::vector<std::string> pieces;
+  text.resize(size);
+  std::vector<Line> lines;
   size_t i = 0;
-  while (i < text.size()) {
+  while (i < size) {
     size_t n = 0;
-    while (i + n < text.size() && n < static_cast<size_t>(kReadChars)) {
+    while (i + n < size && n < static_cast<size_t>(kReadChars)) {
       if (text[i + n++] == '\n') break;
     }
-    pieces.push_back(text.substr(i, n));
+    size_t length = n;
+    while (length > 0 && text[i + length - 1] == '\0') --length;
+    for (size_t k = i; k < i + length; ++k) {
+      if (text[k] == '\0') text[k] = '\x01';
+    }
+    lines.push_back({i, length, length == 0 || text[i + length - 1] != '\n'});
     i += n;
   }
-  return pieces;
+  return lines;
 }
 
-// A piece as the table stores it: zero bytes that end it dropped, those
-// inside it as 0x01, a line feed added when it has none. `length` is the
-// length noted for longest_line.
-std::string loaded_line(std::string piece, size_t& length) {
-  while (!piece.empty() && piece.back() == '\0') piece.pop_back();
-  std::replace(piece.begin(), piece.end(), '\0', '\x01');
-  length = piece.size();
-  if (piece.empty() || piece.back() != '\n') piece += '\n';
-  return piece;
-}
-
+// The listener keeps what it heard in fixed fields, so that an input leaves
+// no heap block behind (libFuzzer runs an input again when it does).
 struct Listener : LoadListener {
   void text_replaced() override {}
   void first_page_ready(const char*, const LineStore& store) override {
@@ -67,16 +80,31 @@ struct Listener : LoadListener {
     check(store.lines[kFirstPageLines] == nullptr, "first page not closed");
     ++first_pages;
   }
-  void load_stopped(LoadStop why) override { stops.push_back(why); }
+  void load_stopped(LoadStop why) override {
+    if (stops++ == 0) first_stop = why;
+  }
   void open_failed(int, bool) override { fail("the file cannot be opened"); }
   int first_pages = 0;
-  std::vector<LoadStop> stops;
+  int stops = 0;
+  LoadStop first_stop{};
 };
 
-// The table's lines, checked for its shape.
-KIVO_NO_COVERAGE std::vector<std::string> table(const LineStore& store, int16_t count) {
+// Whether the table has its shape and holds exactly the lines `want` of
+// `text`.
+KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const std::string& text,
+                                  const std::vector<const Line*>& want) {
   check_table_shape(store, count);
-  return std::vector<std::string>(store.lines, store.lines + count);
+  if (want.size() != static_cast<size_t>(count)) return false;
+  for (int i = 0; i < count; ++i) {
+    const Line& w = *want[i];
+    const char* got = store.lines[i];
+    if (std::strlen(got) != w.length + (w.add_lf ? 1 : 0) ||
+        std::memcmp(got, text.data() + w.begin, w.length) != 0 ||
+        (w.add_lf && got[w.length] != '\n')) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -91,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static HeadlessMachine m;
   m.write_file("t.txt", bytes);
-  const std::vector<std::string> pieces = pieces_of(bytes);
+  std::string text;
+  const std::vector<Line> lines = lines_of(bytes, text);
 
   static Listener heard;
   static int16_t longest;
@@ -105,15 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // load_file.
   const int16_t count = store.load_file("t.txt");
-  std::vector<std::string> want;
+  std::vector<const Line*> want;
   size_t want_longest = 0;
   LoadStop want_stop{};
   bool stopped = false;
   size_t peak = 0;  // the most lines the table held during the load
-  for (const std::string& piece : pieces) {
-    size_t length = 0;
-    std::string line = loaded_line(piece, length);
-    want_longest = std::max(want_longest, length);
+  for (const Line& line : lines) {
+    want_longest = std::max(want_longest, line.length);
     if (want.size() == static_cast<size_t>(kMaxFileLines)) {
       want_stop = LoadStop::kLineLimit;
       stopped = true;
@@ -125,13 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!want.empty()) want.pop_back();
       break;
     }
-    want.push_back(std::move(line));
+    want.push_back(&line);
     peak = want.size();
   }
-  check(table(store, count) == want, "loaded lines differ from the file's");
+  check(table_holds(store, count, text, want), "loaded lines differ from the file's");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong");
-  check(heard.stops.size() == (stopped ? 1u : 0u), "load stop not heard once");
-  check(!stopped || heard.stops[0] == want_stop, "wrong load stop");
+  check(heard.stops == (stopped ? 1 : 0), "load stop not heard once");
+  check(!stopped || heard.first_stop == want_stop, "wrong load stop");
   check(heard.first_pages == (peak >= static_cast<size_t>(kFirstPageLines) ? 1 : 0),
         "first page not drawn once");
   m.fail_allocations_after(INT_MAX);
@@ -143,28 +170,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // append_file and merge_file make lines as load_file does, with no limit
   // other than the table's.
   const auto added = [&](size_t room) {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < pieces.size() && i <= room; ++i) {
-      size_t length = 0;
-      std::string line = loaded_line(pieces[i], length);
-      want_longest = std::max(want_longest, length);
-      if (i < room) lines.push_back(std::move(line));
+    std::vector<const Line*> more;
+    for (size_t i = 0; i < lines.size() && i <= room; ++i) {
+      want_longest = std::max(want_longest, lines[i].length);
+      if (i < room) more.push_back(&lines[i]);
     }
-    return lines;
+    return more;
   };
   const int16_t appended = store.append_file("t.txt");
-  std::vector<std::string> more = added(static_cast<size_t>(kMaxFileLines - count));
+  std::vector<const Line*> more = added(static_cast<size_t>(kMaxFileLines - count));
   check(appended == static_cast<int16_t>(more.size()), "append count wrong");
   want.insert(want.end(), more.begin(), more.end());
   const int16_t after_append = static_cast<int16_t>(count + appended);
-  check(table(store, after_append) == want, "appended lines differ from the file's");
+  check(table_holds(store, after_append, text, want), "appended lines differ from the file's");
 
   const int16_t index = static_cast<int16_t>(merge_at % (after_append + 2));
   const int16_t after_merge = store.merge_file("t.txt", index, after_append);
   more = added(static_cast<size_t>(kMaxFileLines - after_append));
   check(after_merge == static_cast<int16_t>(after_append + more.size()), "merge count wrong");
   want.insert(want.begin() + std::min<int>(index, after_append), more.begin(), more.end());
-  check(table(store, after_merge) == want, "merged lines differ");
+  check(table_holds(store, after_merge, text, want), "merged lines differ");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong after append and merge");
   store.free_lines();
   return 0;

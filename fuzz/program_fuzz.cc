@@ -35,7 +35,6 @@
 namespace kivo {
 namespace {
 
-constexpr uint8_t kCanary = 0xA5;
 constexpr uint8_t kResizeByte = 0x7F;
 constexpr const char* kConfigName = "KIVO.CFG";
 
@@ -91,14 +90,12 @@ class Session {
 
   void fill_canary() {
     const size_t page = m.text_geometry().page_bytes();
-    std::memset(m.video(kColourSegment).page0() + page, kCanary, kSegmentBytes - page);
+    kivo::fill_canary(m.video(kColourSegment).page0() + page, kSegmentBytes - page);
   }
   void check_canary() {
     const size_t page = m.text_geometry().page_bytes();
-    const uint8_t* v = m.video(kColourSegment).page0();
-    for (size_t i = page; i < kSegmentBytes; ++i) {
-      if (v[i] != kCanary) fail("written past page 0");
-    }
+    check(canary_intact(m.video(kColourSegment).page0() + page, kSegmentBytes - page),
+          "written past page 0");
   }
 
   // The run's state between commands.
@@ -119,8 +116,60 @@ class Session {
     check(v.column_offset >= 0, "column offset negative");
   }
 
-  HeadlessMachine m;
+  // What must hold after every key: nothing drawn outside page 0 and no
+  // file changed unless the command under way may write. The tree is read
+  // again only when the machine's file layer has passed on a call that can
+  // change it.
+  void check_after_key() {
+    check_canary();
+    if (m.file_changes() == changes) return;
+    changes = m.file_changes();
+    Files now = files_in(m.dir());
+    if (now == files) return;
+    check(writing, "a file changed outside F1 and F2");
+    if (saving) {
+      const std::string config = std::string("/") + kConfigName;
+      Files others = now, was = files;
+      others.erase(config);
+      was.erase(config);
+      check(others == was, "F2 changed a file other than the settings");
+      check(now.count(config) == 1 && now.at(config).size() == kSettingsBytes,
+            "F2 left a file that is not the record");
+    }
+    files = std::move(now);
+  }
+
+  // Watches the program's key requests (see watch_key_requests): each one
+  // comes after the key before it has been dealt with; one in the idle wait
+  // is between commands, and the key it takes starts the next command.
+  void on_key_request(bool idling) {
+    // The read that follows an idle wait which found a key takes that key:
+    // nothing has been dealt with since the checks at the wait, and what a
+    // stray write or file change leaves is still there at the next request.
+    const size_t left = m.keys_queued();
+    const bool after_idle = idled_at == left;
+    idled_at = idling ? left : kNoIdle;
+    if (!idling && after_idle) return;
+    check_after_key();
+    if (!idling) return;
+    check_between_commands();
+    if (left == 0) return;
+    const std::string& key = queued[queued.size() - left];
+    writing = key == "F1" || key == "F2";
+    saving = key == "F2";
+  }
+
   Kivo* live = nullptr;
+  Files files;              // the tree as last read
+  int changes = 0;          // the file layer's change count when it was read
+  bool writing = false;     // the command under way may write files
+  bool saving = false;      // ... and it is F2
+  std::vector<std::string> queued;  // the keys queued since the last resize
+  static constexpr size_t kNoIdle = SIZE_MAX;
+  size_t idled_at = kNoIdle;  // the keys left at the last request, when it was an idle wait
+  // Last, so that it goes first: the program's thread ends while what the
+  // watcher uses is still there.
+  HeadlessMachine m;
 };
 
 }  // namespace
@@ -152,7 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 0xC0) == 0xC0) m.fail_allocations_after(heap_blocks);
   session.fill_canary();
 
-  Files before = files_in(m.dir());
+  session.files = files_in(m.dir());
+  session.changes = m.file_changes();
+  m.watch_key_requests([&session](bool idling) { session.on_key_request(idling); });
   m.start(
       [&session](Machine& pc, std::vector<std::string>& a) {
         auto run = std::make_unique<Kivo>(pc);
@@ -165,42 +216,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       args);
 
-  bool writing = false;  // the command under way may write files
-  bool saving = false;   // ... and it is F2
+  // The keys between two resizes go in at once, and the watcher checks the
+  // program at each of its key requests; a resize comes when the program
+  // waits with no key left.
+  const auto run_queued = [&] {
+    if (session.queued.empty()) return;
+    session.idled_at = Session::kNoIdle;
+    m.run();
+    session.queued.clear();
+    session.check_after_key();
+  };
   for (uint8_t b : keys) {
+    if (b != kResizeByte) {
+      session.queued.push_back(key_for_byte(b));
+      m.keys(session.queued.back());
+      continue;
+    }
+    run_queued();
     if (m.ended()) break;
-    const bool between = m.idle_waiting();
-    if (between) session.check_between_commands();
-    if (b == kResizeByte) {
-      size_index = (size_index + 1) % std::size(kSizes);
-      m.resize(kSizes[size_index].cols, kSizes[size_index].rows);
-      session.fill_canary();
-      m.run();
-    } else {
-      const std::string key = key_for_byte(b);
-      if (between) {
-        writing = key == "F1" || key == "F2";
-        saving = key == "F2";
-      }
-      m.keys(key);
-      m.run();
-    }
-    session.check_canary();
-    const Files now = files_in(m.dir());
-    if (now != before) {
-      check(writing, "a file changed outside F1 and F2");
-      if (saving) {
-        const std::string config = std::string("/") + kConfigName;
-        Files others = now, was = before;
-        others.erase(config);
-        was.erase(config);
-        check(others == was, "F2 changed a file other than the settings");
-        check(now.count(config) == 1 && now.at(config).size() == kSettingsBytes,
-              "F2 left a file that is not the record");
-      }
-      before = now;
-    }
+    size_index = (size_index + 1) % std::size(kSizes);
+    m.resize(kSizes[size_index].cols, kSizes[size_index].rows);
+    session.fill_canary();
+    session.idled_at = Session::kNoIdle;  // the program goes on from its wait
+    m.run();
+    session.check_after_key();
   }
-  if (!m.ended() && m.idle_waiting()) session.check_between_commands();
+  run_queued();
   return 0;
 }

@@ -9,6 +9,9 @@ build="$1"
 limit="$2"
 shift 2
 targets=("$@")
+# The headless machines' directories go to a tmpfs where there is one, so
+# that the targets' files never reach a disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 [ ${#targets[@]} -gt 0 ] || targets=(key_decoder_fuzz line_store_fuzz settings_fuzz program_fuzz)
 
 for t in "${targets[@]}"; do

@@ -29,31 +29,23 @@
 namespace kivo {
 namespace {
 
-constexpr uint8_t kCanary = 0xA5;
-
 // Fills what no drawing may touch: the displayed segment past page 0 and
 // all of the other segment.
 void fill_outside(HeadlessMachine& m, uint16_t shown, size_t page_bytes) {
   VideoSegment& v = m.video(shown);
-  std::memset(v.page0() + page_bytes, kCanary, kSegmentBytes - page_bytes);
+  fill_canary(v.page0() + page_bytes, kSegmentBytes - page_bytes);
   VideoSegment& other = m.video(shown == kMonoSegment ? kColourSegment : kMonoSegment);
-  std::memset(other.page0(), kCanary, kSegmentBytes);
+  fill_canary(other.page0(), kSegmentBytes);
 }
 
 void check_outside(HeadlessMachine& m, uint16_t shown, size_t page_bytes, const char* when) {
-  const auto untouched = [](const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] != kCanary) return false;
-    }
-    return true;
-  };
   VideoSegment& v = m.video(shown);
-  if (!untouched(v.page0() + page_bytes, kSegmentBytes - page_bytes)) {
+  if (!canary_intact(v.page0() + page_bytes, kSegmentBytes - page_bytes)) {
     std::fprintf(stderr, "settings: %s\n", when);
     fail("written past page 0");
   }
   VideoSegment& other = m.video(shown == kMonoSegment ? kColourSegment : kMonoSegment);
-  if (!untouched(other.page0(), kSegmentBytes)) {
+  if (!canary_intact(other.page0(), kSegmentBytes)) {
     std::fprintf(stderr, "settings: %s\n", when);
     fail("written to the segment the mode does not show");
   }

@@ -109,6 +109,7 @@ bool HeadlessMachine::on_program_thread() const {
 }
 
 PcKey HeadlessMachine::next_key() {
+  if (watch_) watch_(false);
   std::unique_lock<std::mutex> lock(mu_);
   if (queue_.empty()) {
     if (!on_program_thread()) die("a key was read with none queued outside a program run");
@@ -126,6 +127,7 @@ PcKey HeadlessMachine::next_key() {
 }
 
 int HeadlessMachine::idle() {
+  if (watch_) watch_(true);
   std::unique_lock<std::mutex> lock(mu_);
   resized_ = false;  // the program lays itself out on what it sees now
   if (!queue_.empty()) return kInputKey;

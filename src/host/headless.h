@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,12 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
     run();
   }
   size_t keys_queued() const { return queue_.size(); }
+  // Runs `watch` on the program's thread each time the program asks for a
+  // key (`idling`: in its idle wait), before it takes one or waits. With
+  // many keys queued at once it sees the program at every point where a
+  // test queuing one key at a time would, without the threads taking turns
+  // for each key.
+  void watch_key_requests(std::function<void(bool idling)> watch) { watch_ = std::move(watch); }
 
   // --- The screen's size --------------------------------------------------------
   // Resizes the text mode as a terminal resize does (before the program
@@ -148,6 +155,9 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
     faulty.fail(call, error, times, std::move(path_part));
   }
   int host_calls(HostCall call) const { return faulty.calls(call); }
+  // Changes to the file tree made through the machine so far (see
+  // FaultyFiles::changes): the same number means no file changed.
+  int file_changes() const { return faulty.changes(); }
   // Heap allocations fail once `count` more have succeeded.
   void fail_allocations_after(int count) { allocations_left_ = count; }
   // Heap allocations asked for so far (failed ones included).
@@ -190,6 +200,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   bool idling_ = false;   // the program is in its idle wait
   bool resized_ = false;  // a resize the idle wait has not reported
   std::deque<Queued> queue_;
+  std::function<void(bool)> watch_;
   std::thread program_;
   std::thread::id program_id_;
 };

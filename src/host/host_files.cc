@@ -228,6 +228,7 @@ const std::string& FaultyFiles::path_of(int fd) const {
 
 int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
   if (int e = fault(HostCall::kOpen, path)) return e;
+  if (how == HostOpen::kCreate) ++changes_;
   int e = base_.open(path, how, fd);
   if (e == 0) open_.push_back({fd, path});
   return e;
@@ -240,6 +241,7 @@ int FaultyFiles::read(int fd, void* buf, size_t count, size_t& got) {
 
 int FaultyFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   if (int e = fault(HostCall::kWrite, path_of(fd))) return e;
+  ++changes_;
   return base_.write(fd, buf, count, put);
 }
 
@@ -270,11 +272,13 @@ int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
 
 int FaultyFiles::rename(const std::string& from, const std::string& to) {
   if (int e = fault(HostCall::kRename, from)) return e;
+  ++changes_;
   return base_.rename(from, to);
 }
 
 int FaultyFiles::remove(const std::string& path) {
   if (int e = fault(HostCall::kRemove, path)) return e;
+  ++changes_;
   return base_.remove(path);
 }
 

@@ -117,6 +117,10 @@ class FaultyFiles : public HostFiles {
   void fail(HostCall call, int error, int times, std::string path_part);
   // Calls made so far, by kind (faults included).
   int calls(HostCall call) const { return counts_[static_cast<int>(call)]; }
+  // Calls passed on to the host that can change the file tree (creating
+  // opens, writes, renames, removes): a stamp that stays the same while no
+  // file changes.
+  int changes() const { return changes_; }
 
   int open(const std::string& path, HostOpen how, int& fd) override;
   int read(int fd, void* buf, size_t count, size_t& got) override;
@@ -149,6 +153,7 @@ class FaultyFiles : public HostFiles {
   std::vector<Rule> rules_;
   std::vector<OpenFile> open_;
   int counts_[kHostCallKinds] = {};
+  int changes_ = 0;
 };
 
 }  // namespace kivo

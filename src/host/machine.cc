@@ -195,9 +195,16 @@ CursorInfo Machine::int10_get_cursor(uint8_t page) {
 namespace {
 
 void blank_cells(uint8_t* row_start, int left, int right, uint8_t attr) {
-  for (int c = left; c <= right; ++c) {
-    row_start[c * kBytesPerCell] = kBlankChar;
-    row_start[c * kBytesPerCell + 1] = attr;
+  if (left > right) return;
+  uint8_t* first = row_start + static_cast<size_t>(left) * kBytesPerCell;
+  first[0] = kBlankChar;
+  first[1] = attr;
+  // Each copy doubles the blanked cells: a few copies a row, not a step a cell.
+  const size_t total = static_cast<size_t>(right - left + 1) * kBytesPerCell;
+  for (size_t done = kBytesPerCell; done < total;) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(first + done, first, n);
+    done += n;
   }
 }
 

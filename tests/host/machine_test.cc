@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,38 @@ TEST(Keyboard, ProgramWaitsForKeysAndTheTestTakesTurns) {
   EXPECT_EQ(m.exit_status(), 7);
 }
 
+TEST(Keyboard, AWatcherSeesEveryKeyRequestWithTheKeysQueuedAtOnce) {
+  HeadlessMachine m;
+  struct Request {
+    bool idling;
+    size_t queued;
+    size_t taken;
+    bool operator==(const Request&) const = default;
+  };
+  std::vector<Request> requests;
+  std::vector<int> taken;
+  m.watch_key_requests([&](bool idling) { requests.push_back({idling, m.keys_queued(), taken.size()}); });
+  m.keys("a Up q x");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    do {
+      pc.wait_for_input();
+      taken.push_back(pc.dos_read_key());
+      if (taken.back() == 0) taken.push_back(pc.dos_read_key());  // no request for the scan code
+    } while (taken.back() != 'q');
+    taken.push_back(pc.dos_read_key());  // as a dialog reads, without the idle wait
+    return 0;
+  });
+  EXPECT_TRUE(m.ended());
+  EXPECT_EQ(taken, (std::vector<int>{'a', 0, 72, 'q', 'x'}));
+  EXPECT_EQ(requests, (std::vector<Request>{{true, 4, 0},
+                                            {false, 4, 0},
+                                            {true, 3, 1},
+                                            {false, 3, 1},
+                                            {true, 2, 3},
+                                            {false, 2, 3},
+                                            {false, 1, 4}}));
+}
+
 TEST(Process, ExitEndsTheProgramAndUnwindsIt) {
   struct Guard {
     bool* flag;
@@ -503,6 +536,40 @@ TEST_F(SearchTest, RenameReplacesAWritableFileAndDeleteRemovesOneButNotAReadOnly
   EXPECT_EQ(m.dos_delete("new.tmp"), ENOENT);
   EXPECT_EQ(m.dos_rename("gone.txt", "a.txt"), ENOENT);
   EXPECT_EQ(m.read_file("a.txt"), "aa");
+}
+
+TEST_F(SearchTest, TheFileChangeStampMovesOnlyWithCallsThatCanChangeAFile) {
+  int h = -1;
+  DiskTransferArea dta;
+  m.dos_set_dta(&dta);
+  uint8_t buf[4];
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"open to read", [&] { h = m.dos_open("a.txt", DosAccess::kRead).value; }, false},
+      {"read", [&] { m.dos_read(h, buf, 2); }, false},
+      {"seek", [&] { m.dos_seek(h, 0, 0); }, false},
+      {"close", [&] { m.dos_close(h); }, false},
+      {"search", [&] { m.dos_find_first("*.*", kAttrDirectory); }, false},
+      {"attributes", [&] { m.dos_get_attributes("a.txt"); }, false},
+      {"open to write", [&] { h = m.dos_open("a.txt", DosAccess::kWrite).value; }, false},
+      {"write", [&] { m.dos_write(h, "z", 1); }, true},
+      {"close after writing", [&] { m.dos_close(h); }, false},
+      {"create", [&] { h = m.dos_create("c.txt").value; }, true},
+      {"close the new file", [&] { m.dos_close(h); }, false},
+      {"rename", [&] { m.dos_rename("c.txt", "d.txt"); }, true},
+      {"delete", [&] { m.dos_delete("d.txt"); }, true},
+      {"delete a read-only file (refused)", [&] { m.dos_delete("locked.txt"); }, false},
+  };
+  for (const Step& s : steps) {
+    const int before = m.file_changes();
+    s.act();
+    EXPECT_EQ(m.file_changes() != before, s.changes) << s.what;
+  }
+  EXPECT_EQ(m.read_file("a.txt"), "za");
 }
 
 TEST_F(SearchTest, WildcardArgumentsExpandSortedWithTheirPrefix) {
