@@ -185,6 +185,10 @@ def program():
     cfg = record(fill=b"B", status=2, marker=0xFF)
     inp = Input().byte(0x08).byte(0).string(text).string(deletes).string(cfg)
     write(t, "hostile_config", inp.raw(keys("Alt-F", "n", "Alt-M", "Esc", "F2", "Alt-X")).bytes())
+    # F2 and F1 as the very first keys, read when the program already waits,
+    # over an empty configuration file that F2 then fills.
+    inp = Input().byte(0x08).byte(0).string(text).string(deletes).string(b"")
+    write(t, "save_first", inp.raw(keys("F2", "F2", "Down", "F1", "o", "Enter", "Alt-X")).bytes())
     # A short session with the heap failing early.
     inp = Input().byte(0xC0).byte(3).string(b"a\nb\n").string(b"").raw(keys("Down", "Alt-X"))
     write(t, "no_memory", inp.bytes())

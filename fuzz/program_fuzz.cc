@@ -148,13 +148,23 @@ class Session {
     // stray write or file change leaves is still there at the next request.
     const size_t left = m.keys_queued();
     const bool after_idle = idled_at == left;
+    // An idle wait that found no key yet: the key that ends it (queued
+    // later) is read next and starts the next command.
+    const bool after_empty_idle = !idling && idled_at == 0 && left > 0;
     idled_at = idling ? left : kNoIdle;
+    if (after_empty_idle) {
+      start_command(queued[queued.size() - left]);
+      return;
+    }
     if (!idling && after_idle) return;
     check_after_key();
     if (!idling) return;
     check_between_commands();
     if (left == 0) return;
-    const std::string& key = queued[queued.size() - left];
+    start_command(queued[queued.size() - left]);
+  }
+
+  void start_command(const std::string& key) {
     writing = key == "F1" || key == "F2";
     saving = key == "F2";
   }
@@ -221,7 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // waits with no key left.
   const auto run_queued = [&] {
     if (session.queued.empty()) return;
-    session.idled_at = Session::kNoIdle;
     m.run();
     session.queued.clear();
     session.check_after_key();
@@ -237,8 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_index = (size_index + 1) % std::size(kSizes);
     m.resize(kSizes[size_index].cols, kSizes[size_index].rows);
     session.fill_canary();
-    session.idled_at = Session::kNoIdle;  // the program goes on from its wait
-    m.run();
+    m.run();  // the program goes on from its wait
     session.check_after_key();
   }
   run_queued();

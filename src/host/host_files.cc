@@ -228,7 +228,7 @@ const std::string& FaultyFiles::path_of(int fd) const {
 
 int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
   if (int e = fault(HostCall::kOpen, path)) return e;
-  if (how == HostOpen::kCreate) ++changes_;
+  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew) ++changes_;
   int e = base_.open(path, how, fd);
   if (e == 0) open_.push_back({fd, path});
   return e;
