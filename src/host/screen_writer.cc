@@ -843,7 +843,10 @@ void ScreenWriter::plan_row(int row) {
         } else {
           for (int c = first + k; c < cols_; ++c) wrong += shown[c - k] != want[c];
         }
-        if (op + kRunMoveCost + wrong >= best) continue;
+        // A shift is worth pricing only where it puts right at least half
+        // of the cells that differ (a sideways step puts right nearly all);
+        // then only if it can beat the best so far.
+        if (wrong * 2 > diffs || op + kRunMoveCost + wrong >= best) continue;
         std::copy(shown, shown + cols_, trial.begin());
         if (del) {
           std::copy(shown + first + k, shown + cols_, trial.begin() + first);
