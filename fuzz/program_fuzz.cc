@@ -140,31 +140,26 @@ class Session {
   }
 
   // Watches the program's key requests (see watch_key_requests): each one
-  // comes after the key before it has been dealt with; one in the idle wait
-  // is between commands, and the key it takes starts the next command.
+  // comes after the key before it has been dealt with. One in the idle wait
+  // is between commands; the read that follows it takes the key that ended
+  // the wait, which starts the next command. Nothing has been dealt with
+  // between the two, so that read needs no checks of its own (what a stray
+  // write or a file change leaves is still there at the next request).
   void on_key_request(bool idling) {
-    // The read that follows an idle wait which found a key takes that key:
-    // nothing has been dealt with since the checks at the wait, and what a
-    // stray write or file change leaves is still there at the next request.
-    const size_t left = m.keys_queued();
-    const bool after_idle = idled_at == left;
-    // An idle wait that found no key yet: the key that ends it (queued
-    // later) is read next and starts the next command.
-    const bool after_empty_idle = !idling && idled_at == 0 && left > 0;
-    idled_at = idling ? left : kNoIdle;
-    if (after_empty_idle) {
-      start_command(queued[queued.size() - left]);
+    const bool after_idle = idle_request;
+    idle_request = idling;
+    if (idling) {
+      check_after_key();
+      check_between_commands();
       return;
     }
-    if (!idling && after_idle) return;
-    check_after_key();
-    if (!idling) return;
-    check_between_commands();
-    if (left == 0) return;
-    start_command(queued[queued.size() - left]);
-  }
-
-  void start_command(const std::string& key) {
+    if (!after_idle) {
+      check_after_key();
+      return;
+    }
+    const size_t left = m.keys_queued();
+    if (left == 0) return;  // the read waits: no command key
+    const std::string& key = queued[queued.size() - left];
     writing = key == "F1" || key == "F2";
     saving = key == "F2";
   }
@@ -175,8 +170,7 @@ class Session {
   bool writing = false;     // the command under way may write files
   bool saving = false;      // ... and it is F2
   std::vector<std::string> queued;  // the keys queued since the last resize
-  static constexpr size_t kNoIdle = SIZE_MAX;
-  size_t idled_at = kNoIdle;  // the keys left at the last request, when it was an idle wait
+  bool idle_request = false;  // the last key request was the idle wait
   // Last, so that it goes first: the program's thread ends while what the
   // watcher uses is still there.
   HeadlessMachine m;
@@ -246,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_index = (size_index + 1) % std::size(kSizes);
     m.resize(kSizes[size_index].cols, kSizes[size_index].rows);
     session.fill_canary();
-    m.run();  // the program goes on from its wait
+    m.run();
     session.check_after_key();
   }
   run_queued();

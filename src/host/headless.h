@@ -161,7 +161,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   // Heap allocations fail once `count` more have succeeded.
   void fail_allocations_after(int count) { allocations_left_ = count; }
   // Heap allocations asked for so far (failed ones included).
-  int allocations() const { return allocations_; }
+  int64_t allocations() const { return allocations_; }
 
  protected:
   PcKey next_key() override;
@@ -191,7 +191,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   std::vector<WindowScroll> scrolls_;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
-  int allocations_ = 0;
+  int64_t allocations_ = 0;  // a machine kept for millions of inputs passes 2^31
 
   mutable std::mutex mu_;
   std::condition_variable cv_;
