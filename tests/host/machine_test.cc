@@ -720,5 +720,24 @@ TEST(Critical, WithoutAHandlerDeviceFaultsFailTheCall) {
   EXPECT_EQ(m.dos_create("x.txt").error, EIO);
 }
 
+// The count of heap allocations goes on past 2^31 (a machine kept across
+// millions of fuzz inputs got there), and the failure switch counts down
+// from the moment it is set.
+TEST(HeadlessHeap, AllocationsAreCountedWideAndTheSwitchFailsOnTime) {
+  static_assert(sizeof(HeadlessMachine{}.allocations()) >= 8);
+  HeadlessMachine m;
+  const int64_t before = m.allocations();
+  m.fail_allocations_after(2);
+  void* a = m.heap_alloc(16);
+  void* b = m.heap_alloc(16);
+  void* c = m.heap_alloc(16);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(m.allocations() - before, 3);
+  m.heap_free(a);
+  m.heap_free(b);
+}
+
 }  // namespace
 }  // namespace kivo
