@@ -88,25 +88,10 @@ class TerminalTest(unittest.TestCase):
 
     def kivo_pid(self):
         """The kivo process started under the pane's shell, at any depth."""
-        children = {}
-        for entry in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except (OSError, IndexError):
-                continue
-            children.setdefault(int(fields[1]), []).append(int(entry))
-        todo = [int(self.tmux.fmt("#{pane_pid}"))]
-        while todo:
-            pid = todo.pop()
-            try:
-                with open("/proc/%d/comm" % pid) as f:
-                    if f.read().strip() == "kivo":
-                        return pid
-            except OSError:
-                pass
-            todo.extend(children.get(pid, []))
-        raise AssertionError("no kivo under the pane's shell")
+        pids = self.tmux.program_pids(KIVO)
+        if not pids:
+            raise AssertionError("no kivo under the pane's shell")
+        return pids[0]
 
     def stdin_copies(self):
         return glob.glob(os.path.join(self.tmpdir, "*", "stdin"))

@@ -10,7 +10,6 @@ Usage: reliability_test.py PATH_TO_KIVO
 import os
 import signal
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
@@ -56,21 +55,7 @@ class ReliabilityTest(TmuxCase):
         self.tmux.keys("Enter")
 
     def kivo_pids(self):
-        """The viewers running under this test's tmux server (other tests run
-        theirs at the same time)."""
-        server = int(self.tmux.run("display", "-p", "#{pid}").strip())
-        table = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True,
-                               text=True).stdout.splitlines()
-        procs = [(int(f[0]), int(f[1]), f[2] if len(f) > 2 else "")
-                 for f in (l.split(None, 2) for l in table)]
-        mine, found = {server}, True
-        while found:
-            found = False
-            for pid, ppid, _ in procs:
-                if ppid in mine and pid not in mine:
-                    mine.add(pid)
-                    found = True
-        return [pid for pid, _, args in procs if pid in mine and args.startswith(KIVO)]
+        return self.tmux.program_pids(KIVO)
 
     def status(self):
         lines = self.tmux.wait_status()

@@ -77,6 +77,22 @@ class Tmux:
     def wait_text(self, row, text):
         return self.wait_for(lambda s: s[row].startswith(text), repr(text))
 
+    def program_pids(self, path):
+        """The processes running `path` anywhere under this server (other
+        tests run their own servers at the same time)."""
+        table = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True,
+                               text=True).stdout.splitlines()
+        procs = [(int(f[0]), int(f[1]), f[2] if len(f) > 2 else "")
+                 for f in (l.split(None, 2) for l in table)]
+        mine, found = {int(self.run("display", "-p", "#{pid}").strip())}, True
+        while found:
+            found = False
+            for pid, ppid, _ in procs:
+                if ppid in mine and pid not in mine:
+                    mine.add(pid)
+                    found = True
+        return [pid for pid, _, args in procs if pid in mine and args.startswith(path)]
+
     def wait_status(self):
         """Waits for the "status=N" line a test's command line echoes at the end."""
         return self.wait_for(lambda s: any(l.startswith("status=") for l in s),

@@ -7,7 +7,6 @@ Usage: viewer_test.py PATH_TO_KIVO
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -43,9 +42,7 @@ class ViewerTest(unittest.TestCase):
         self.tmux.keys("Enter")
 
     def kivo_pid(self):
-        shell = self.tmux.fmt("#{pane_pid}")
-        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout
-        return int(out.split()[0])
+        return self.tmux.program_pids(KIVO)[0]
 
     def wait_status(self):
         return self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
