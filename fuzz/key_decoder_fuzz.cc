@@ -11,7 +11,7 @@
 
 #include "fuzzed_input.h"
 #include "invariants.h"
-#include "host/key_decoder.h"
+#include "term/key_decoder.h"
 #include "host/keys.h"
 
 namespace kivo {

@@ -19,7 +19,7 @@
 
 #include "fuzzed_input.h"
 #include "invariants.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "text/line_store.h"
 
 namespace kivo {

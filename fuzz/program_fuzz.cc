@@ -30,7 +30,7 @@
 #include "invariants.h"
 #include "app/kivo.h"
 #include "config/settings.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

@@ -21,7 +21,7 @@
 #include "invariants.h"
 #include "config/colour_page.h"
 #include "config/config_file.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "screen/screen.h"
 #include "view/page.h"
 #include "view/status_line.h"

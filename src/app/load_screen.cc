@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 
 namespace kivo {
 namespace {

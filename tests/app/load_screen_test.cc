@@ -12,7 +12,7 @@
 
 #include "app/kivo.h"
 #include "config/config_file.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

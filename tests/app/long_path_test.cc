@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "run_fixture.h"
 
 namespace kivo {

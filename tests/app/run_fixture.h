@@ -12,7 +12,7 @@
 
 #include "app/kivo.h"
 #include "host/cp437.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 

@@ -16,7 +16,7 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

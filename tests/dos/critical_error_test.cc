@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos/dos_file.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

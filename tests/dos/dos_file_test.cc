@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dos/dos.h"
-#include "host/terminal.h"
+#include "term/terminal.h"
 #include "screen/screen.h"
 
 namespace {

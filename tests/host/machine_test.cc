@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

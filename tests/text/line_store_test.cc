@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "table_fixture.h"
 
 namespace kivo {

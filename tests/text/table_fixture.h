@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "text/line_store.h"
 
 namespace kivo {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

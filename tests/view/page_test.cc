@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 #include "view/status_line.h"
 
 namespace kivo {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 namespace kivo {
 namespace {

@@ -2,8 +2,8 @@
 // an ordinary key), and a scope that holds them back. Used by the terminal
 // machine and the copy of standard input, whose handlers give back what
 // they hold before the process ends.
-#ifndef KIVO_HOST_END_SIGNALS_H_
-#define KIVO_HOST_END_SIGNALS_H_
+#ifndef KIVO_TERM_END_SIGNALS_H_
+#define KIVO_TERM_END_SIGNALS_H_
 
 #include <signal.h>
 
@@ -32,4 +32,4 @@ class EndSignalsBlocked {
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_END_SIGNALS_H_
+#endif  // KIVO_TERM_END_SIGNALS_H_

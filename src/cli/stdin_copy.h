@@ -6,8 +6,8 @@
 // remove_stdin_copy after that.
 //
 // One copy per process, made by start_program (command_line.h).
-#ifndef KIVO_HOST_STDIN_COPY_H_
-#define KIVO_HOST_STDIN_COPY_H_
+#ifndef KIVO_CLI_STDIN_COPY_H_
+#define KIVO_CLI_STDIN_COPY_H_
 
 #include <cstddef>
 #include <string>
@@ -27,4 +27,4 @@ void remove_stdin_copy();
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_STDIN_COPY_H_
+#endif  // KIVO_CLI_STDIN_COPY_H_

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "term/terminal.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -17,10 +17,10 @@
 #include <string>
 #include <utility>
 
-#include "host/command_line.h"
-#include "host/end_signals.h"
-#include "host/stdin_copy.h"
-#include "host/terminfo.h"
+#include "cli/command_line.h"
+#include "term/end_signals.h"
+#include "cli/stdin_copy.h"
+#include "term/terminfo.h"
 
 namespace kivo {
 namespace {

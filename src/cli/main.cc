@@ -1,6 +1,6 @@
 // kivo: a full-screen viewer and line trimmer for text files.
 #include "app/kivo.h"
-#include "host/terminal.h"
+#include "term/terminal.h"
 
 int main(int argc, char** argv) {
   kivo::TerminalMachine machine;

@@ -2,7 +2,7 @@
 // and the bytes of every kind of update fed to a terminal emulator
 // (libvterm), whose screen must then show the page, for each terminal type
 // the program is tried on.
-#include "host/screen_writer.h"
+#include "term/screen_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "host/cp437.h"
-#include "host/headless.h"
-#include "host/terminfo.h"
+#include "host/testing/headless.h"
+#include "term/terminfo.h"
 
 namespace kivo {
 namespace {

@@ -2,8 +2,8 @@
 // apart so that its macros reach no other file. Used by the terminal
 // machine (key sequences, the take-over) and by the screen writer (every
 // capability it sends).
-#ifndef KIVO_HOST_TERMINFO_H_
-#define KIVO_HOST_TERMINFO_H_
+#ifndef KIVO_TERM_TERMINFO_H_
+#define KIVO_TERM_TERMINFO_H_
 
 #include <string>
 
@@ -34,4 +34,4 @@ void terminfo_put(std::string& out, const std::string& formatted);
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_TERMINFO_H_
+#endif  // KIVO_TERM_TERMINFO_H_

@@ -1,5 +1,5 @@
 // What the terminal machine decides before it touches the terminal.
-#include "host/terminal.h"
+#include "term/terminal.h"
 
 #include <gtest/gtest.h>
 

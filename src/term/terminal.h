@@ -23,8 +23,8 @@
 // The terminal is left as it was found on every way out: the end of the
 // program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
 // the program is stopped and takes it again on SIGCONT.
-#ifndef KIVO_HOST_TERMINAL_H_
-#define KIVO_HOST_TERMINAL_H_
+#ifndef KIVO_TERM_TERMINAL_H_
+#define KIVO_TERM_TERMINAL_H_
 
 #include <signal.h>
 #include <termios.h>
@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "host/key_decoder.h"
+#include "term/key_decoder.h"
 #include "host/machine.h"
-#include "host/screen_writer.h"
+#include "term/screen_writer.h"
 
 namespace kivo {
 
@@ -143,4 +143,4 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_TERMINAL_H_
+#endif  // KIVO_TERM_TERMINAL_H_

@@ -17,8 +17,8 @@
 // capability passes through terminfo's padding-aware output routine, so
 // delays come out as pad characters, never as "$<..>" text. Owned by the
 // terminal machine; tested by feeding its bytes to a terminal emulator.
-#ifndef KIVO_HOST_SCREEN_WRITER_H_
-#define KIVO_HOST_SCREEN_WRITER_H_
+#ifndef KIVO_TERM_SCREEN_WRITER_H_
+#define KIVO_TERM_SCREEN_WRITER_H_
 
 #include <array>
 #include <cstdint>
@@ -270,4 +270,4 @@ class ScreenWriter {
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_SCREEN_WRITER_H_
+#endif  // KIVO_TERM_SCREEN_WRITER_H_

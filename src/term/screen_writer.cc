@@ -1,4 +1,4 @@
-#include "host/screen_writer.h"
+#include "term/screen_writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/cp437.h"
-#include "host/terminfo.h"
+#include "term/terminfo.h"
 
 namespace kivo {
 namespace {

@@ -12,8 +12,8 @@
 // The program is ended by unwinding its thread (from dos_exit, or when the
 // machine is destroyed while the program waits), so program code must not
 // swallow exceptions it does not know.
-#ifndef KIVO_HOST_HEADLESS_H_
-#define KIVO_HOST_HEADLESS_H_
+#ifndef KIVO_HOST_TESTING_HEADLESS_H_
+#define KIVO_HOST_TESTING_HEADLESS_H_
 
 #include <condition_variable>
 #include <cstdint>
@@ -207,4 +207,4 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_HEADLESS_H_
+#endif  // KIVO_HOST_TESTING_HEADLESS_H_

@@ -16,8 +16,8 @@
 // parameters), plus any sequence added from the terminal's own description.
 // Keys the PC keyboard service would not report (F11, Ctrl-Up, Alt-arrows)
 // and sequences it does not know (mouse and focus reports) are dropped whole.
-#ifndef KIVO_HOST_KEY_DECODER_H_
-#define KIVO_HOST_KEY_DECODER_H_
+#ifndef KIVO_TERM_KEY_DECODER_H_
+#define KIVO_TERM_KEY_DECODER_H_
 
 #include <cstdint>
 #include <deque>
@@ -88,4 +88,4 @@ bool modified_key(uint8_t base, int modifier, PcKey& key);
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_KEY_DECODER_H_
+#endif  // KIVO_TERM_KEY_DECODER_H_

@@ -1,4 +1,4 @@
-#include "host/headless.h"
+#include "host/testing/headless.h"
 
 #include <cstdio>
 #include <cstdlib>

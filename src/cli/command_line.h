@@ -8,8 +8,8 @@
 // read_command_line and dos_arguments are pure, for tests over tables;
 // start_program applies them to a machine and is what the terminal
 // machine's run calls.
-#ifndef KIVO_HOST_COMMAND_LINE_H_
-#define KIVO_HOST_COMMAND_LINE_H_
+#ifndef KIVO_CLI_COMMAND_LINE_H_
+#define KIVO_CLI_COMMAND_LINE_H_
 
 #include <cstddef>
 #include <string>
@@ -70,4 +70,4 @@ std::vector<std::string> start_program(Machine& machine, int argc, char** argv);
 
 }  // namespace kivo
 
-#endif  // KIVO_HOST_COMMAND_LINE_H_
+#endif  // KIVO_CLI_COMMAND_LINE_H_

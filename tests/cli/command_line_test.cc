@@ -1,6 +1,6 @@
 // The Linux command line before the program starts: the options, standard
 // input, +LINE, and the drive letters that long names get.
-#include "host/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

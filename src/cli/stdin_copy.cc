@@ -1,4 +1,4 @@
-#include "host/stdin_copy.h"
+#include "cli/stdin_copy.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/end_signals.h"
+#include "term/end_signals.h"
 
 namespace kivo {
 namespace {

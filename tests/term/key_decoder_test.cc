@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "term/key_decoder.h"
 
 #include <string>
 #include <string_view>

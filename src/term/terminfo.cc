@@ -1,4 +1,4 @@
-#include "host/terminfo.h"
+#include "term/terminfo.h"
 
 #include <term.h>
 

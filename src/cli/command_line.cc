@@ -1,4 +1,4 @@
-#include "host/command_line.h"
+#include "cli/command_line.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/machine.h"
-#include "host/stdin_copy.h"
+#include "cli/stdin_copy.h"
 
 #ifndef KIVO_VERSION
 #define KIVO_VERSION "0"
