@@ -19,10 +19,10 @@
 
 #include "fuzzed_input.h"
 #include "invariants.h"
-#include "config/colour_page.h"
 #include "config/config_file.h"
 #include "host/testing/headless.h"
 #include "screen/screen.h"
+#include "ui/colour_page.h"
 #include "view/page.h"
 #include "view/status_line.h"
 

@@ -13,7 +13,7 @@
 #include "app/export_command.h"
 #include "app/info_commands.h"
 #include "app/view_commands.h"
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"

@@ -1,4 +1,4 @@
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The colour page on the headless machine: its layout and colours, the
 // arrow's travel, and the colour steps with their wrap-around.
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 
 #include <gtest/gtest.h>
 
