@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "view/page_geometry.h"
+
 namespace kivo {
 
 inline constexpr int16_t kJumpWidth = 79;
@@ -29,6 +31,12 @@ struct ViewState {
 
   int16_t current_line() const { return static_cast<int16_t>(top_line + marker_row); }
   bool marked(int n) const { return mark_start <= n && n <= mark_stop; }
+  PageGeometry geometry() const { return {page_first_row, page_last_row, text_first_col}; }
+  void set_geometry(const PageGeometry& g) {
+    page_first_row = g.page_first_row;
+    page_last_row = g.page_last_row;
+    text_first_col = g.text_first_col;
+  }
 };
 
 }  // namespace kivo
