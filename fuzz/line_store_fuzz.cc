@@ -76,8 +76,8 @@ KIVO_NO_COVERAGE std::vector<Line> lines_of(const std::string& bytes, std::strin
 struct Listener : LoadListener {
   void text_replaced() override {}
   void first_page_ready(const char*, const LineStore& store) override {
-    for (int i = 0; i < kFirstPageLines; ++i) check(store.lines[i] != nullptr, "short first page");
-    check(store.lines[kFirstPageLines] == nullptr, "first page not closed");
+    for (int i = 0; i < kFirstPageLines; ++i) check(store.line(i) != nullptr, "short first page");
+    check(store.line(kFirstPageLines) == nullptr, "first page not closed");
     ++first_pages;
   }
   void load_stopped(LoadStop why) override {
@@ -97,7 +97,7 @@ KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const s
   if (want.size() != static_cast<size_t>(count)) return false;
   for (int i = 0; i < count; ++i) {
     const Line& w = *want[i];
-    const char* got = store.lines[i];
+    const char* got = store.line(i);
     if (std::strlen(got) != w.length + (w.add_lf ? 1 : 0) ||
         std::memcmp(got, text.data() + w.begin, w.length) != 0 ||
         (w.add_lf && got[w.length] != '\n')) {

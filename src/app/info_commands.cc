@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "dos/dos.h"
 #include "text/line_info.h"
@@ -60,9 +60,9 @@ void InfoCommands::goto_line(int16_t n, int16_t line_count) {
 }
 
 void InfoCommands::show_line_length(int16_t i) {
-  if (i < 0 || i >= kTableEntries || lines_.lines[i] == nullptr) return;
-  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
-                static_cast<unsigned>(std::strlen(lines_.lines[i])));
+  const std::optional<size_t> length = lines_.line_length(i);
+  if (!length) return;
+  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
   dialogs_.dlg_message(1, line_length_box_row(view_.page_first_row, view_.marker_row,
                                               dialogs_.screen_rows()), message_);
 }

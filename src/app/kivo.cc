@@ -185,7 +185,7 @@ int Kivo::run(std::vector<std::string>& args) {
 
 void Kivo::shutdown() {
   lines.free_lines();
-  screen.text_attr = kNormalAttr;
+  screen.set_text_attr(kNormalAttr);
   screen.scr_term();
 }
 

@@ -32,7 +32,7 @@ void LoadScreen::load_stopped(LoadStop why) {
 }
 
 void LoadScreen::open_failed(int error, bool usage) {
-  scr_.text_attr = kNormalAttr;
+  scr_.set_text_attr(kNormalAttr);
   scr_.scr_term();
   report_error(pc_, texts::kFileErrorSource, error);
   if (error == ENAMETOOLONG) {

@@ -18,7 +18,7 @@ bool Viewer::current_may_be_marked(int16_t line_count) const {
   // A file line or the end-of-file line; a row past the end holds nothing.
   const int16_t current = view_.current_line();
   return current >= 0 && current <= line_count && current < kTableEntries &&
-         lines_.lines[current] != nullptr;
+         lines_.line(current) != nullptr;
 }
 
 TextGeometry Viewer::screen_size() const {
@@ -54,7 +54,7 @@ int16_t Viewer::confirm_exit() {
 }
 
 void Viewer::show_version() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(0);
   scr_.scr_goto(1, 5);
   scr_.hprintf("%s", texts::kVersionTitle);
@@ -102,7 +102,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
     } else {
       switch (key) {
         case kTabChar:
-          scr_.show_controls ^= 1;
+          scr_.toggle_show_controls();
           break;
         case kEnterChar:
           view_.column_offset = 0;
@@ -115,7 +115,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
           break;
         case '8':
-          scr_.show_eight_bit ^= 1;
+          scr_.toggle_show_eight_bit();
           break;
         case kEscChar:
           keep_viewing_ = confirm_exit();

@@ -13,7 +13,9 @@
 #ifndef KIVO_TEXT_LINE_STORE_H_
 #define KIVO_TEXT_LINE_STORE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "host/machine.h"
@@ -97,16 +99,22 @@ class LineStore {
   // holds the matcher's text; -1 when the walk leaves the file lines first.
   int16_t search(int first, int step, LineMatcher& matcher) const;
 
+  // --- Reading: the table changes only through the operations above. ---------
+  // Entry i: a file line, the end-of-file line, or null for an empty entry
+  // or an index outside the table.
+  const char* line(int i) const {
+    return i >= 0 && i < kTableEntries ? entries_[i] : nullptr;
+  }
+  // The length of entry i's line as stored, its line feed included; none
+  // for an empty entry.
+  std::optional<size_t> line_length(int i) const;
   // The table from `index` on (empty past its end).
   std::span<char* const> from(int index) const;
   // Whether index i holds a file line: entry i + 1 is not empty.
   bool holds_line(int i) const {
-    return i >= 0 && i + 1 < kTableEntries && lines[i + 1] != nullptr;
+    return i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr;
   }
   bool is_end_line(const char* line) const { return line == end_line_; }
-  char* end_line() { return end_line_; }
-
-  char* lines[kTableEntries] = {};
 
  private:
   // Reads the next piece of a line (at most kReadChars bytes) into the read
@@ -132,6 +140,7 @@ class LineStore {
   Machine& pc_;
   int16_t& longest_line_;
   LoadListener& listener_;
+  char* entries_[kTableEntries] = {};
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
 };

@@ -130,7 +130,7 @@ char* FileChooser::expand_pattern(const char* pattern) {
 }
 
 void FileChooser::draw_box() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kPickRow);
   dialogs_.dlg_title(kTitlePickList, static_cast<int16_t>(kPickRow + 2));
 }
@@ -189,7 +189,7 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     char* path = expand_pattern(typed_name);
     if (path == nullptr) {
       // Nothing matched: the screen is cleared and the list shown again.
-      scr_.text_attr = settings_.normal_attr();
+      scr_.set_text_attr(settings_.normal_attr());
       scr_.blank_screen();
       scr_.scr_goto(0, 0);
       draw_box();

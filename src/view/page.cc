@@ -6,9 +6,15 @@
 namespace kivo {
 
 Page::Look Page::look(int16_t column_offset) const {
-  return Look{column_offset,           view_.mark_start,        view_.mark_stop,
-              scr_.show_controls,      scr_.show_eight_bit,     scr_.bios_screen_columns(),
-              settings_.line_numbers(), settings_.normal_attr(), settings_.marked_attr(),
+  return Look{column_offset,
+              view_.mark_start,
+              view_.mark_stop,
+              scr_.bios_screen_columns(),
+              scr_.show_controls(),
+              scr_.show_eight_bit(),
+              settings_.line_numbers(),
+              settings_.normal_attr(),
+              settings_.marked_attr(),
               settings_.status_attr()};
 }
 
@@ -16,23 +22,16 @@ bool Page::row_on_page(int row) const {
   return row >= view_.page_first_row && row <= view_.page_last_row;
 }
 
-void Page::paint_row_attr(uint8_t attr) {
-  VideoSegment& v = scr_.pc().video(scr_.video_segment);
-  for (int c = 0; c < columns_; ++c) {
-    v[static_cast<uint16_t>(scr_.out_offset + c * kBytesPerCell + 1)] = attr;
-  }
-}
-
 void Page::draw_marker(int16_t top_line, int i) {
-  scr_.text_attr = settings_.status_attr();
+  scr_.set_text_attr(settings_.status_attr());
   const int style = settings_.marker_style();
   if (i == view_.marker_row) {
     if (style == kMarkerArrow) {
       const char arrow[] = {static_cast<char>(kArrowGlyph), '\0'};
       scr_.scr_puts(arrow);
     } else if (style == kMarkerBar) {
-      if (view_.marked(top_line + i)) scr_.text_attr = settings_.bar_marked_attr();
-      paint_row_attr(scr_.text_attr);
+      if (view_.marked(top_line + i)) scr_.set_text_attr(settings_.bar_marked_attr());
+      scr_.scr_paint_attr(scr_.text_attr(), columns_);
     }
   } else if (style == kMarkerArrow) {
     scr_.scr_puts(" ");
@@ -41,17 +40,17 @@ void Page::draw_marker(int16_t top_line, int i) {
 
 void Page::erase_marker(int style, int n) {
   if (style == kMarkerArrow) {
-    scr_.text_attr = settings_.status_attr();
+    scr_.set_text_attr(settings_.status_attr());
     scr_.scr_puts(" ");
   } else if (style == kMarkerBar) {
-    scr_.text_attr = view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr();
-    paint_row_attr(scr_.text_attr);
+    scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
+    scr_.scr_paint_attr(scr_.text_attr(), columns_);
   }
 }
 
 void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line) {
   if (settings_.marker_style() == kMarkerArrow) draw_marker(top_line, i);
-  scr_.text_attr = view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr();
+  scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
   if (line == nullptr) {
     scr_.scr_puts("\n");
     return;
@@ -64,7 +63,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   }
   const size_t length = std::strlen(line);
   const size_t offset = static_cast<uint16_t>(column_offset);
-  const int16_t row = scr_.out_row;
+  const int16_t row = scr_.out_row();
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown
     // as its glyph whatever the display of control characters, then the
@@ -85,8 +84,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   row_buffer_[prefix + take] = '\0';
   scr_.scr_put_text(row_buffer_);
   // A line without a line feed (or cut above) ends its row all the same.
-  if (scr_.out_row == row) {
-    scr_.out_col = 0;
+  if (scr_.out_row() == row) {
     scr_.scr_goto(static_cast<int16_t>(row + 1), 0);
   }
 }
@@ -94,7 +92,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
 void Page::draw_current_number(int16_t top_line) {
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
-  scr_.text_attr = settings_.status_attr();
+  scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(position == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1), 0);
   scr_.hprintf("  %5u ",
                static_cast<unsigned>(static_cast<uint16_t>(top_line + view_.marker_row + 1)));
@@ -118,7 +116,7 @@ void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int16_
   auto slot = [&](int i) -> const char* {
     return static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : nullptr;
   };
-  scr_.text_attr = settings_.normal_attr();
+  scr_.set_text_attr(settings_.normal_attr());
   const int d = prev_top_line_ - top_line;
   const bool same_marker = view_.marker_row == prev_marker_row_;
   if (valid && d == -1 && same_marker) {
@@ -141,7 +139,7 @@ void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int16_
 
 void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line) {
   columns_ = scr_.bios_screen_columns();
-  scr_.right_edge = static_cast<int16_t>(columns_ - 1);
+  scr_.set_right_edge(static_cast<int16_t>(columns_ - 1));
   draw_current_number(top_line);
   const int style = settings_.marker_style();
   const int16_t first = view_.page_first_row;

@@ -54,13 +54,13 @@ class Page {
   void draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line);
   void draw_marker(int16_t top_line, int i);
   void erase_marker(int style, int n);
-  void paint_row_attr(uint8_t attr);
   bool row_on_page(int row) const;
 
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int16_t column_offset, mark_start, mark_stop, show_controls, show_eight_bit, columns;
+    int16_t column_offset, mark_start, mark_stop, columns;
+    bool show_controls, show_eight_bit;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
   };

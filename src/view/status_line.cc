@@ -58,7 +58,7 @@ void StatusLine::draw_status(const char* name, int16_t count) {
   format_text(count);
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
-  scr_.text_attr = settings_.status_attr();
+  scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(status_row(), 8);
   scr_.scr_puts(status_text);
 }

@@ -115,7 +115,7 @@ TEST(LoadScreen, AFileThatCannotBeOpenedGivesTheScreenBackAndEndsTheRun) {
     }
     rig.as_program([&] {
       rig.run->screen.scr_goto(0, 0);
-      rig.run->screen.text_attr = 0x1E;
+      rig.run->screen.set_text_attr(0x1E);
       rig.run->screen.scr_puts("viewer");
       if (c.first_load) {
         rig.run->lines.load_file("t.txt");
@@ -129,7 +129,7 @@ TEST(LoadScreen, AFileThatCannotBeOpenedGivesTheScreenBackAndEndsTheRun) {
     EXPECT_EQ(rig.m.out(), c.first_load ? usage : "") << c.reason;
     EXPECT_EQ(rig.m.row(0).substr(0, 8), "C:\\>    ") << c.reason;
     EXPECT_EQ(rig.m.attr_at(0, 0), kNormalAttr) << c.reason;
-    EXPECT_EQ(rig.run->screen.text_attr, kNormalAttr) << c.reason;
+    EXPECT_EQ(rig.run->screen.text_attr(), kNormalAttr) << c.reason;
   }
 }
 

@@ -15,16 +15,16 @@ using kivo::Machine;
 using kivo::Screen;
 
 void draw(Screen& scr, int count, int ascii, int scan) {
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.bios_scroll_up(0, 0, 24, 79, 0);
   scr.scr_goto(0, 0);
   scr.scr_puts("\xC9\xCD\xCD\xBB probe");
   scr.scr_goto(1, 0);
   scr.scr_puts("arrow \x10 back \x11");
   scr.scr_goto(2, 0);
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_puts("YB");
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.scr_goto(5, 0);
   scr.hprintf("n=%d key=%d,%d", count, ascii, scan);
 }
@@ -61,7 +61,7 @@ int probe(Machine& pc, std::vector<std::string>&) {
         break;
     }
   }
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.scr_term();
   return 0;
 }

@@ -23,19 +23,19 @@ TEST_F(ScreenTest, PutsRunsOnIntoTheNextRowWithoutClipping) {
   scr.scr_goto(3, 78);
   scr.scr_puts(std::string(85, 'x').c_str());
   EXPECT_EQ(m.rows(3, 4), std::string(78, ' ') + "xx\n" + std::string(80, 'x') + "\nxxx\n\n");
-  EXPECT_EQ(scr.out_col, 163);
+  EXPECT_EQ(scr.out_col(), 163);
 }
 
 TEST_F(ScreenTest, CarriageReturnAndLineFeedMoveTheOutputPosition) {
   scr.scr_goto(2, 0);
   scr.scr_puts("XY\rZ\nab");
   EXPECT_EQ(m.rows(2, 2), "ZY\nab\n");
-  EXPECT_EQ(scr.out_row, 3);
-  EXPECT_EQ(scr.out_col, 2);
+  EXPECT_EQ(scr.out_row(), 3);
+  EXPECT_EQ(scr.out_col(), 2);
 }
 
 TEST_F(ScreenTest, HprintfFormatsAndWritesInTheCurrentAttribute) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 5);
   scr.hprintf("  %5u [%s]", 42u, "x");
   EXPECT_EQ(m.rows(0, 1), std::string(10, ' ') + "42 [x]\n");
@@ -51,13 +51,13 @@ TEST_F(ScreenTest, TabsAdvanceToTheNextMultipleOfEightScreenColumns) {
     int spaces;
   };
   for (const Case& c : {Case{0, 8}, Case{5, 3}, Case{8, 8}, Case{1, 7}}) {
-    scr.text_attr = 0x70;
+    scr.set_text_attr(0x70);
     scr.scr_goto(1, c.start);
     char text[] = "\tz";
     scr.scr_put_text(text);
     EXPECT_EQ(m.char_at(1, c.start + c.spaces), 'z') << c.start;
     EXPECT_EQ(m.attr_at(1, c.start + c.spaces - 1), 0x70) << c.start;
-    EXPECT_EQ(scr.out_col, c.start + c.spaces + 1);
+    EXPECT_EQ(scr.out_col(), c.start + c.spaces + 1);
   }
 }
 
@@ -66,9 +66,9 @@ TEST_F(ScreenTest, TabAtColumn76EndsTheRow) {
   char text[] = "\tmore\n";
   scr.scr_put_text(text);
   EXPECT_EQ(m.rows(4, 2), "\n\n");
-  EXPECT_EQ(m.attr_at(4, 79), scr.text_attr);
-  EXPECT_EQ(scr.out_row, 5);
-  EXPECT_EQ(scr.out_col, 0);
+  EXPECT_EQ(m.attr_at(4, 79), scr.text_attr());
+  EXPECT_EQ(scr.out_row(), 5);
+  EXPECT_EQ(scr.out_col(), 0);
 }
 
 TEST_F(ScreenTest, EightyCharactersEndTheRowBeforeTheLineFeed) {
@@ -81,7 +81,7 @@ TEST_F(ScreenTest, EightyCharactersEndTheRowBeforeTheLineFeed) {
 }
 
 TEST_F(ScreenTest, ShownControlsAreWrittenAsGlyphs) {
-  scr.show_controls = 1;
+  scr.set_show_controls(true);
   scr.scr_goto(2, 0);
   char text[] = "a\tb\nc";
   scr.scr_put_text(text);
@@ -95,7 +95,7 @@ TEST_F(ScreenTest, HiddenControlsBecomeBlanksAndEightBitCanBeCleared) {
   EXPECT_EQ(m.rows(0, 1), "  ⌂Θ|\n");
   EXPECT_EQ(std::string(text), "  \x7f\xe9|");  // filtered bytes replaced in place
 
-  scr.show_eight_bit = 0;
+  scr.set_show_eight_bit(false);
   scr.scr_goto(1, 0);
   char high[] = "\xe9\x8d";
   scr.scr_put_text(high);
@@ -105,9 +105,9 @@ TEST_F(ScreenTest, HiddenControlsBecomeBlanksAndEightBitCanBeCleared) {
 TEST_F(ScreenTest, ClearAndShowBlankTheWholeScreenInOneAttribute) {
   scr.scr_goto(5, 5);
   scr.scr_puts("text");
-  scr.text_attr = 0x0F;
+  scr.set_text_attr(0x0F);
   scr.scr_clear();
-  EXPECT_EQ(scr.out_offset, 0);
+  EXPECT_EQ(scr.out_offset(), 0);
   scr.scr_show();
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
@@ -119,7 +119,7 @@ TEST_F(ScreenTest, ClearAndShowBlankTheWholeScreenInOneAttribute) {
 
 TEST_F(ScreenTest, ScrollWithZeroLinesBlanksExactlyTheWindow) {
   std::memset(m.video(kColourSegment).page0(), '#', kPageBytes);
-  scr.text_attr = 0x17;
+  scr.set_text_attr(0x17);
   scr.bios_scroll_up(1, 1, 24, 79, 0);
   EXPECT_EQ(m.row(0), std::string(80, '#'));
   for (int r = 1; r < kScreenRows; ++r) {
@@ -138,8 +138,8 @@ TEST(ScreenStart, ModeSelectsTheVideoSegment) {
     HeadlessMachine m(o);
     Screen scr(m);
     scr.scr_init();
-    EXPECT_EQ(scr.video_segment, mode == 7 ? kMonoSegment : kColourSegment) << int(mode);
-    EXPECT_EQ(scr.initial_mode, mode);
+    EXPECT_EQ(scr.video_segment(), mode == 7 ? kMonoSegment : kColourSegment) << int(mode);
+    EXPECT_EQ(scr.initial_mode(), mode);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(ScreenStart, StartAttributeIsTheTopLeftCellWithoutBlinkAndIntensity) {
     HeadlessMachine m(o);
     Screen scr(m);
     scr.scr_init();
-    EXPECT_EQ(scr.text_attr, expected);
+    EXPECT_EQ(scr.text_attr(), expected);
   }
 }
 
@@ -183,7 +183,7 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
   EXPECT_EQ(m.cursor_state().col, 0);
   EXPECT_EQ(m.cursor_state().start_line, kColourCursorStart);
   EXPECT_EQ(scr.stack_depth(), 0);
-  EXPECT_EQ(scr.scrn_buf, nullptr);
+  EXPECT_FALSE(scr.started());
 }
 
 TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
@@ -296,7 +296,7 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
   scr.scr_puts("xyz");  // past the last cell: dropped
   EXPECT_EQ(m.char_at(29, 131), 'x');
   EXPECT_EQ(m.video(kColourSegment)[static_cast<uint16_t>(30 * 264)], 0);  // page 1 untouched
-  scr.text_attr = 0x1F;
+  scr.set_text_attr(0x1F);
   scr.scr_clear();
   scr.scr_show();
   EXPECT_EQ(m.attr_at(29, 131), 0x1F);  // the whole larger screen
@@ -307,7 +307,7 @@ TEST(ScreenSize, AnImageSavedAtAnotherSizeComesBackFromTheTopLeft) {
   HeadlessMachine m;
   Screen scr(m);
   scr.scr_init();
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 75);
   scr.scr_puts("corner");  // columns 75 to 79, then column 0 of row 1
   scr.scr_goto(24, 0);

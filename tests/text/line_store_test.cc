@@ -27,9 +27,9 @@ class LineStoreTest : public ::testing::Test, protected Rig {};
 
 TEST_F(LineStoreTest, EachLineHasABlockOfItsOwnAndTheListenerHearsOfTheNewText) {
   EXPECT_EQ(load("one\ntwo\n"), (Lines{"one\n", "two\n"}));
-  EXPECT_NE(store.lines[0], store.lines[1]);
-  EXPECT_FALSE(store.is_end_line(store.lines[1]));
-  EXPECT_STREQ(store.lines[2], "********** End of File **********\n");
+  EXPECT_NE(store.line(0), store.line(1));
+  EXPECT_FALSE(store.is_end_line(store.line(1)));
+  EXPECT_STREQ(store.line(2), "********** End of File **********\n");
   EXPECT_EQ(heard.replaced, 1);
   m.write_file("more.txt", "three\n");
   store.append_file("more.txt");
@@ -167,10 +167,10 @@ TEST(LineStoreChangingFile, WhatWasReadIsKept) {
     LineStore store(m, longest, heard);
     const int16_t count = store.load_file("log.txt");
     ASSERT_EQ(count, static_cast<int16_t>(c.lines)) << c.what;
-    EXPECT_EQ(store.lines[count - 1], c.last) << c.what;
-    EXPECT_EQ(std::string(store.lines[0]), "line 0001..........\n") << c.what;
-    EXPECT_TRUE(store.is_end_line(store.lines[count])) << c.what;
-    EXPECT_EQ(store.lines[count + 1], nullptr) << c.what;
+    EXPECT_EQ(store.line(count - 1), c.last) << c.what;
+    EXPECT_EQ(std::string(store.line(0)), "line 0001..........\n") << c.what;
+    EXPECT_TRUE(store.is_end_line(store.line(count))) << c.what;
+    EXPECT_EQ(store.line(count + 1), nullptr) << c.what;
     EXPECT_TRUE(heard.stops.empty()) << c.what;
     store.free_lines();
   }
@@ -183,8 +183,8 @@ TEST_F(LineStoreTest, AppendAddsAfterTheLastLineOverTheEndLine) {
   m.write_file("more.txt", "d\ne\n");
   EXPECT_EQ(store.append_file("more.txt"), 2);
   EXPECT_EQ(table(), (Lines{"a\n", "b\n", "c\n", "d\n", "e\n"}));
-  EXPECT_TRUE(store.is_end_line(store.lines[5]));
-  EXPECT_EQ(store.lines[6], nullptr);
+  EXPECT_TRUE(store.is_end_line(store.line(5)));
+  EXPECT_EQ(store.line(6), nullptr);
 }
 
 TEST_F(LineStoreTest, AppendedLinesAreMadeLinesAsLoadedOnesAre) {
@@ -250,9 +250,9 @@ TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {
 TEST_F(LineStoreTest, FreeLinesKeepsTheEndLine) {
   load("a\nb\n");
   store.free_lines();
-  EXPECT_EQ(store.lines[0], nullptr);
-  EXPECT_EQ(store.lines[1], nullptr);
-  EXPECT_STREQ(store.lines[2], "********** End of File **********\n");
+  EXPECT_EQ(store.line(0), nullptr);
+  EXPECT_EQ(store.line(1), nullptr);
+  EXPECT_STREQ(store.line(2), "********** End of File **********\n");
 }
 
 // --- A file that cannot be opened ------------------------------------------------

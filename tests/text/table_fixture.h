@@ -29,7 +29,7 @@ struct Heard : LoadListener {
   void text_replaced() override { ++replaced; }
   void first_page_ready(const char* name, const LineStore& store) override {
     first_page_name = name;
-    for (int i = 0; store.lines[i] != nullptr; ++i) first_page_lines.emplace_back(store.lines[i]);
+    for (int i = 0; store.line(i) != nullptr; ++i) first_page_lines.emplace_back(store.line(i));
   }
   void load_stopped(LoadStop why) override { stops.push_back(why); }
   void open_failed(int error, bool usage) override {
@@ -52,9 +52,9 @@ struct Rig {
   Lines table() const {
     Lines out;
     int n = 0;
-    while (store.holds_line(n)) out.emplace_back(store.lines[n++]);
-    EXPECT_TRUE(store.is_end_line(store.lines[n])) << n;
-    EXPECT_EQ(store.lines[n + 1], nullptr) << n;
+    while (store.holds_line(n)) out.emplace_back(store.line(n++));
+    EXPECT_TRUE(store.is_end_line(store.line(n))) << n;
+    EXPECT_EQ(store.line(n + 1), nullptr) << n;
     return out;
   }
 

@@ -95,7 +95,7 @@ class FileChooserTest : public ::testing::Test, public Rig {};
 // --- The pick list -------------------------------------------------------------
 
 TEST_F(FileChooserTest, PickListOpensInTheDialogColourOnTheGivenEntry) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(11, 0);
   scr.scr_puts(std::string(80, '#').c_str());
   pick({"ONE.TXT", "TWO.TXT", "THREE.TXT"}, 2);
@@ -243,7 +243,7 @@ TEST_F(FileChooserTest, TypedNameHoldsSixtyFourCharactersAllShownInTheField) {
 }
 
 TEST_F(FileChooserTest, NoMatchClearsTheScreenAndShowsTheListAgain) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 0);
   scr.scr_puts("junk above");
   scr.scr_goto(11, 0);
@@ -338,7 +338,7 @@ TEST_F(FileChooserTest, SeveralMatchesAreOfferedSortedInTheSameBox) {
 TEST_F(FileChooserTest, EscInTheMatchesGoesBackToTheFirstList) {
   m.write_file("a.txt", "");
   m.write_file("b.txt", "");
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 0);
   scr.scr_puts("junk");
   m.text("*.txt");

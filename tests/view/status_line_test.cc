@@ -101,7 +101,7 @@ TEST_F(StatusLineTest, NegativeCountShowsTheLoadingNotice) {
 TEST_F(StatusLineTest, TextIsDrawnInTheStatusColourRightOfTheNumberCells) {
   settings.set_byte(kStatusFgOffset, 14);
   settings.set_byte(kStatusBgOffset, 1);
-  scr.text_attr = 0x4C;  // whatever the last caller left
+  scr.set_text_attr(0x4C);  // whatever the last caller left
   status.draw_status("A.TXT", 5);
   for (int c = 0; c < 8; ++c) EXPECT_EQ(m.attr_at(0, c), 0x07) << c;  // the page's cells
   for (int c = 8; c < 80; ++c) EXPECT_EQ(m.attr_at(0, c), 0x1E) << c;
