@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings settings;
   ViewState view;
   const MarkerState marker{view.marker_row, view.applied_marker_style};
-  if (load_settings(m, "KIVO.CFG", settings, marker) != 0) {
+  if (load_settings(m, "KIVO.CFG", settings, marker) != SettingsLoad::kLoaded) {
     default_settings(settings, "", marker);
   }
   check(settings.status_position() <= 2, "status position out of range");

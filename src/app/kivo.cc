@@ -103,7 +103,9 @@ void Kivo::locate_configuration() {
                                 config.config_dir, kConfigFileName);
     config.path_usable = n > 0 && static_cast<size_t>(n) < sizeof config.config_path;
   }
-  if (!config.path_usable || load_settings(pc, config.config_path, settings, marker) != 0) {
+  if (!config.path_usable ||
+      load_settings(pc, config.config_path, settings, marker) != SettingsLoad::kLoaded) {
+    // No file, or not a settings file: the defaults, with nothing said.
     default_settings(settings, config.config_dir, marker);
   }
 }

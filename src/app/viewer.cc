@@ -195,7 +195,8 @@ void Viewer::extended_key(int16_t& line_count) {
       break;
     case ext::kF2:
       if (config_.path_usable) {
-        save_settings(pc_, config_.config_path, settings_, view_.marker_row);
+        // A save that fails keeps the settings in force and says nothing.
+        static_cast<void>(save_settings(pc_, config_.config_path, settings_, view_.marker_row));
       }
       break;
     case ext::kF3:
