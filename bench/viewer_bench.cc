@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct Bench {
         lines(m, view.longest_line, load_screen) {
     default_settings(settings, "\\VELMARO",
                      MarkerState{view.marker_row, view.applied_marker_style});
-    scr.scr_init();
+    if (scr.scr_init() != ScreenStatus::kOk) std::abort();
   }
   HeadlessMachine m;
   Screen scr;

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill_outside(m, shown, g.page_bytes());
 
   Screen scr(m);
-  scr.scr_init();
+  check(scr.scr_init() == ScreenStatus::kOk, "the screen did not start");
   StatusLine status(scr, settings, view);
   Page page(scr, settings, view);
   view.mark_start = mark_start;

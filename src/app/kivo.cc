@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/screen_reports.h"
 #include "config/config_file.h"
 #include "dos/critical_error.h"
 #include "dos/dos.h"
@@ -134,7 +135,7 @@ int Kivo::run(std::vector<std::string>& args) {
   // Every file service from here on runs under the critical-error prompt.
   install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
-  screen.scr_init();
+  if (!report_screen_status(pc, screen.scr_init())) return kNoScreenMemoryStatus;
   screen.blank_screen();
   screen.scr_goto(0, 0);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
 #include "host/keys.h"
@@ -46,7 +47,7 @@ void Viewer::redraw(int16_t line_count) {
 void Viewer::view_dos_screen() {
   scr_.scr_pop();
   dialogs_.wait_key(nullptr);
-  scr_.scr_push();
+  report_screen_status(pc_, scr_.scr_push());
 }
 
 int16_t Viewer::confirm_exit() {

@@ -1,18 +1,13 @@
 #include "screen/screen.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
-
-#include "dos/dos.h"
 
 namespace kivo {
 namespace {
 
-constexpr int kAbnormalEndStatus = 3;
 constexpr uint8_t kStartAttrMask = 0x77;  // blink and intensity cleared
 
 uint8_t low(int16_t v) {
@@ -40,34 +35,26 @@ void Screen::free_buffers() {
   hprintf_buffer_ = nullptr;
 }
 
-// Allocation failures are reported with the error a failed allocation
-// leaves behind.
-void Screen::report(const char* message) {
-  report_error(pc_, message, ENOMEM);
-}
-
-void Screen::no_memory(const char* what) {
-  std::string message = "\x1b[2JCan't get memory for ";
-  message += what;
-  report(message.c_str());
-  pc_.dos_exit(kAbnormalEndStatus);
-}
-
 // --- Start and end -------------------------------------------------------------
 
-void Screen::scr_init() {
+ScreenStatus Screen::scr_init() {
   int16_t columns = 0;
   initial_mode_ = bios_get_mode(columns);
   video_segment_ = initial_mode_ == kMonoTextMode ? kMonoSegment : kColourSegment;
   out_offset_ = 0;
   scrn_buf_ = static_cast<uint8_t*>(pc_.heap_alloc(kScreenImageBufferBytes));
-  if (scrn_buf_ == nullptr) no_memory("scrn_buf");
-  hprintf_buffer_ = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
-  if (hprintf_buffer_ == nullptr) no_memory("hprintf_buffer");
+  if (scrn_buf_ != nullptr) {
+    hprintf_buffer_ = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
+  }
+  if (hprintf_buffer_ == nullptr) {
+    free_buffers();
+    return ScreenStatus::kNoBuffers;
+  }
   bios_get_cursor(dos_cursor_row_, dos_cursor_col_);
   text_attr_ = pc_.video(video_segment_)[1] & kStartAttrMask;
-  scr_push();
+  const ScreenStatus saved = scr_push();
   bios_set_cursor(park_row(), 0);
+  return saved;
 }
 
 void Screen::scr_term() {
@@ -182,21 +169,18 @@ void Screen::scr_put_image(const uint8_t* image) {
 
 // --- Screen Stack --------------------------------------------------------------
 
-void Screen::scr_push() {
+ScreenStatus Screen::scr_push() {
   void* node_block = pc_.heap_alloc(sizeof(StackNode));
-  if (node_block == nullptr) {
-    report("\x1b[2JCan't get Screen Stack Memory!");
-    return;
-  }
+  if (node_block == nullptr) return ScreenStatus::kScreenNotSaved;
   const TextGeometry g = geometry();
   auto* image = static_cast<uint8_t*>(pc_.heap_alloc(g.page_bytes()));
   if (image == nullptr) {
     pc_.heap_free(node_block);
-    report("\x1b[2JCan't get New Screen Memory!");
-    return;
+    return ScreenStatus::kScreenNotSaved;
   }
   std::memcpy(image, pc_.video(video_segment_).page0(), g.page_bytes());
   screen_stack_top_ = new (node_block) StackNode{screen_stack_top_, image, g};
+  return ScreenStatus::kOk;
 }
 
 void Screen::scr_pop() {

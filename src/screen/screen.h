@@ -32,6 +32,14 @@ inline constexpr int kScreenBufferBytes = kPageBytes + 1;  // hprintf_buffer
 // scrn_buf holds the largest page the segment can hold.
 inline constexpr int kScreenImageBufferBytes = static_cast<int>(kSegmentBytes) + 1;
 
+// What starting the library or saving the screen came to. The library
+// reports nothing itself; its caller tells the user.
+enum class ScreenStatus {
+  kOk,
+  kNoBuffers,       // no memory for the library's buffers
+  kScreenNotSaved,  // no memory for a copy of the screen on the stack
+};
+
 class Screen {
  public:
   explicit Screen(Machine& pc) : pc_(pc) {}
@@ -40,9 +48,11 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   // Starts the library: notes the video mode, segment, DOS cursor and start
-  // attribute, allocates the two buffers (ending the program with status 3
-  // when it cannot), saves the screen on the stack and parks the cursor.
-  void scr_init();
+  // attribute, allocates the two buffers, saves the screen on the stack and
+  // parks the cursor. kNoBuffers when the buffers cannot be had: nothing is
+  // started then. kScreenNotSaved when only the save found no memory: the
+  // library runs, with the stack empty.
+  [[nodiscard]] ScreenStatus scr_init();
   // Ends it: sets the initial mode again (which also resets the cursor
   // shape), shows the saved DOS screen, puts the cursor back and frees the
   // buffers.
@@ -70,10 +80,9 @@ class Screen {
   // Copies an image of the screen's present size into video memory.
   void scr_put_image(const uint8_t* image);
 
-  // Saves video memory as the new top of the Screen Stack. When memory for
-  // it cannot be had, the message goes to standard error and nothing is
-  // pushed.
-  void scr_push();
+  // Saves video memory as the new top of the Screen Stack; kScreenNotSaved,
+  // with nothing pushed, when there is no memory for it.
+  [[nodiscard]] ScreenStatus scr_push();
   // Shows the top image again and discards it; nothing when the stack is
   // empty. An image saved at another screen size shows what fits of it from
   // the top left, blank where it has nothing.
@@ -148,8 +157,6 @@ class Screen {
   }
   void put_cell(VideoSegment& v, uint8_t ch, size_t page_end);
   void new_row();
-  [[noreturn]] void no_memory(const char* what);
-  void report(const char* message);
   void free_buffers();
 
   Machine& pc_;

@@ -33,7 +33,7 @@ struct Rig {
   // that waits takes a key queued for it.
   void as_program(const std::function<void()>& f) {
     m.start([&](Machine&, std::vector<std::string>&) {
-      run->screen.scr_init();
+      EXPECT_EQ(run->screen.scr_init(), ScreenStatus::kOk);
       f();
       return 0;
     });

@@ -13,6 +13,7 @@ namespace {
 
 using kivo::Machine;
 using kivo::Screen;
+using kivo::ScreenStatus;
 
 void draw(Screen& scr, int count, int ascii, int scan) {
   scr.set_text_attr(0x07);
@@ -32,7 +33,7 @@ void draw(Screen& scr, int count, int ascii, int scan) {
 int probe(Machine& pc, std::vector<std::string>&) {
   kivo::print_line(pc, "probe banner");
   Screen scr(pc);
-  scr.scr_init();
+  if (scr.scr_init() == ScreenStatus::kNoBuffers) return 3;
   int count = 0, ascii = -1, scan = -1;
   for (;;) {
     draw(scr, count, ascii, scan);
@@ -55,7 +56,7 @@ int probe(Machine& pc, std::vector<std::string>&) {
       case '!':
         scr.scr_pop();
         pc.dos_read_key();
-        scr.scr_push();
+        static_cast<void>(scr.scr_push());
         break;
       default:
         break;

@@ -14,7 +14,7 @@ namespace {
 
 class ScreenTest : public ::testing::Test {
  protected:
-  ScreenTest() : scr(m) { scr.scr_init(); }
+  ScreenTest() : scr(m) { EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk); }
   HeadlessMachine m;
   Screen scr;
 };
@@ -137,7 +137,7 @@ TEST(ScreenStart, ModeSelectsTheVideoSegment) {
     o.video_mode = mode;
     HeadlessMachine m(o);
     Screen scr(m);
-    scr.scr_init();
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
     EXPECT_EQ(scr.video_segment(), mode == 7 ? kMonoSegment : kColourSegment) << int(mode);
     EXPECT_EQ(scr.initial_mode(), mode);
   }
@@ -150,7 +150,7 @@ TEST(ScreenStart, StartAttributeIsTheTopLeftCellWithoutBlinkAndIntensity) {
     o.initial_page[1] = static_cast<char>(found);
     HeadlessMachine m(o);
     Screen scr(m);
-    scr.scr_init();
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
     EXPECT_EQ(scr.text_attr(), expected);
   }
 }
@@ -171,7 +171,7 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
   HeadlessMachine m(dos_screen());
   const std::string before = m.screen();
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   EXPECT_EQ(m.cursor_state().row, 25);
   EXPECT_EQ(scr.stack_depth(), 1);
   scr.scr_goto(0, 0);
@@ -189,14 +189,14 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
 TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
   HeadlessMachine m(dos_screen());
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("page");
   scr.scr_pop();  // the DOS screen is shown
   EXPECT_EQ(m.rows(3, 1), "C:\\>kivo readme.txt\n");
   scr.scr_goto(10, 0);
   scr.scr_puts("written while shown");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("page again");
   scr.scr_term();
@@ -204,47 +204,53 @@ TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
   EXPECT_EQ(m.rows(0, 1), "\n");
 }
 
-TEST(ScreenStart, BuffersThatCannotBeAllocatedEndTheProgramWithStatus3) {
+TEST(ScreenStart, BuffersThatCannotBeAllocatedLeaveTheLibraryUnstartedAndSayNothing) {
   for (int allowed : {0, 1}) {
-    HeadlessMachine m;
+    HeadlessMachine m(dos_screen());
+    const std::string before = m.screen();
+    Screen scr(m);
     m.fail_allocations_after(allowed);
-    m.start([](Machine& pc, std::vector<std::string>&) {
-      Screen scr(pc);
-      scr.scr_init();
-      return 0;
-    });
-    EXPECT_EQ(m.exit_status(), 3);
-    EXPECT_EQ(m.err(), std::string("\x1b[2JCan't get memory for ") +
-                           (allowed == 0 ? "scrn_buf" : "hprintf_buffer") +
-                           ": Cannot allocate memory\n");
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kNoBuffers) << allowed;
+    EXPECT_FALSE(scr.started()) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 0) << allowed;
+    EXPECT_EQ(m.cursor_state().row, 4) << allowed;  // not parked
+    EXPECT_EQ(m.screen(), before) << allowed;
+    EXPECT_EQ(m.err(), "") << allowed;  // the caller tells the user
+  }
+}
+
+TEST(ScreenStart, AScreenThatCannotBeSavedStillStartsTheLibrary) {
+  for (int allowed : {2, 3}) {  // the stack's node, then its image
+    HeadlessMachine m;
+    Screen scr(m);
+    m.fail_allocations_after(allowed);
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kScreenNotSaved) << allowed;
+    EXPECT_TRUE(scr.started()) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 0) << allowed;
+    EXPECT_EQ(m.cursor_state().row, 25) << allowed;
   }
 }
 
 // --- Screen Stack --------------------------------------------------------------
 
-TEST(ScreenStack, PushThatCannotAllocateReportsAndSkips) {
-  struct Case {
-    int allowed;
-    const char* message;
-  };
-  for (const Case& c : {Case{0, "\x1b[2JCan't get Screen Stack Memory!"},
-                        Case{1, "\x1b[2JCan't get New Screen Memory!"}}) {
+TEST(ScreenStack, PushThatCannotAllocateSkipsAndSaysSo) {
+  for (int allowed : {0, 1}) {  // the node, then its image
     HeadlessMachine m;
     Screen scr(m);
-    scr.scr_init();
-    m.fail_allocations_after(c.allowed);
-    scr.scr_push();
-    EXPECT_EQ(scr.stack_depth(), 1);
-    EXPECT_EQ(m.err(), std::string(c.message) + ": Cannot allocate memory\n");
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+    m.fail_allocations_after(allowed);
+    EXPECT_EQ(scr.scr_push(), ScreenStatus::kScreenNotSaved) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 1) << allowed;
+    EXPECT_EQ(m.err(), "") << allowed;
   }
 }
 
 TEST(ScreenStack, PopShowsImagesInReverseOrderAndDoesNothingWhenEmpty) {
   HeadlessMachine m;
   Screen scr(m);
-  scr.scr_init();  // saves the blank DOS screen
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);  // saves the blank DOS screen
   scr.scr_puts("first");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("second");
   scr.scr_pop();
@@ -284,7 +290,7 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
   HeadlessMachine m;
   m.resize(132, 30);
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   EXPECT_EQ(scr.bios_screen_columns(), 132);
   EXPECT_EQ(scr.bios_screen_rows(), 30);
   EXPECT_EQ(m.cursor_state().row, 30);  // parked below the last row
@@ -306,13 +312,13 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
 TEST(ScreenSize, AnImageSavedAtAnotherSizeComesBackFromTheTopLeft) {
   HeadlessMachine m;
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   scr.set_text_attr(0x1E);
   scr.scr_goto(0, 75);
   scr.scr_puts("corner");  // columns 75 to 79, then column 0 of row 1
   scr.scr_goto(24, 0);
   scr.scr_puts("bottom");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   m.resize(100, 20);
   scr.scr_goto(0, 0);
   scr.scr_puts(std::string(100, '-').c_str());

@@ -35,7 +35,7 @@ class ColourPageTest : public ::testing::Test {
  protected:
   ColourPageTest() {
     default_settings(settings, "", MarkerState{marker_row, applied_style});
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     page.init_colour_layout();
   }
   void open(const char* keys = "") {

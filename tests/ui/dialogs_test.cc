@@ -45,7 +45,7 @@ class DialogsTest : public ::testing::Test {
  protected:
   DialogsTest() {
     default_settings(settings, "", MarkerState{marker_row, applied_style});
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
   }
 
   // Runs f on the program's thread, as the program would, until it returns
@@ -270,7 +270,7 @@ TEST_F(DialogsTest, InputFieldFollowsThePromptUpToTheBlankBeforeTheBorder) {
     SCOPED_TRACE(c.prompt);
     HeadlessMachine pc;
     Screen s(pc);
-    s.scr_init();
+    EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
     char buffer[128] = {};
     text.copy(buffer, text.size());
@@ -318,7 +318,7 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
     SCOPED_TRACE(c.keys);
     HeadlessMachine pc;
     Screen s(pc);
-    s.scr_init();
+    EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
     char buffer[65] = "old.txt";
     int16_t result = -1;

@@ -48,7 +48,7 @@ std::string name_row(std::string_view shown) {
 // A machine with the screen, default settings, dialogs and one chooser.
 struct Rig {
   Rig() : scr(m), dlg(scr, settings), fc(scr, settings, dlg) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     default_settings(settings, "", MarkerState{marker_row, marker_style});
   }
 

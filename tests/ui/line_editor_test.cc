@@ -24,7 +24,7 @@ constexpr uint8_t kFieldAttr = 0x1E;
 class Edit {
  public:
   explicit Edit(uint8_t mode = kColourTextMode) : m(options(mode)), scr(m) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     scr.set_text_attr(kFieldAttr);
   }
 

@@ -66,7 +66,7 @@ constexpr uint8_t kNormal = 0x17, kMarked = 0x0F, kStatus = 0x70, kBarMarked = 0
 // One machine with a page and its status line on it.
 struct PageRig {
   PageRig() : scr(m) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     settings.set_byte(kNormalFgOffset, 7);
     settings.set_byte(kNormalBgOffset, 1);
     settings.set_byte(kMarkedFgOffset, 15);

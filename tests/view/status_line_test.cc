@@ -21,7 +21,7 @@ std::string trimmed(std::string line) {
 class StatusLineTest : public ::testing::Test {
  protected:
   StatusLineTest() : scr(m) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     settings.set_byte(kNormalFgOffset, 7);
     settings.set_byte(kMarkedFgOffset, 15);
     settings.set_byte(kDialogBgOffset, 7);
@@ -125,7 +125,7 @@ TEST_F(StatusLineTest, PositionSetsThePageRowsAndWhereTheTextGoes) {
   for (const Case& c : cases) {
     HeadlessMachine pc;
     Screen screen(pc);
-    screen.scr_init();
+    EXPECT_EQ(screen.scr_init(), ScreenStatus::kOk);
     settings.set_status_position(c.position);
     ViewState v;
     StatusLine line(screen, settings, v);
