@@ -38,8 +38,8 @@ Kivo::Kivo(Machine& machine)
       chooser(screen, settings, dialogs),
       load_screen(machine, screen, view, status, page, dialogs),
       lines(machine, view.longest_line, load_screen),
-      viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
-             config) {}
+      viewer(machine, screen, settings, view, status, page, lines, load_screen, dialogs, chooser,
+             name_list, config) {}
 
 Kivo::~Kivo() {
   pc.install_critical_error_handler(nullptr);
@@ -51,7 +51,7 @@ const char* Kivo::pick() {
 
 int16_t Kivo::reload_file(const char* name) {
   lines.free_lines();
-  return lines.load_file(name);
+  return load_screen.settle(lines.load_file(name), true);
 }
 
 void Kivo::set_file_name(const char* name) {
@@ -165,7 +165,7 @@ int Kivo::run(std::vector<std::string>& args) {
     first = picked;
   }
   set_file_name(first.c_str());
-  line_count = lines.load_file(first.c_str());
+  line_count = load_screen.settle(lines.load_file(first.c_str()), true);
 
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
@@ -176,7 +176,8 @@ int Kivo::run(std::vector<std::string>& args) {
     const std::string chosen = picked;
     if (key == kAppendFile) {
       // The status line keeps the first file's name.
-      line_count = static_cast<int16_t>(line_count + lines.append_file(chosen.c_str()));
+      line_count = static_cast<int16_t>(
+          line_count + load_screen.settle(lines.append_file(chosen.c_str()), false));
     } else {
       line_count = reload_file(chosen.c_str());
       set_file_name(chosen.c_str());

@@ -7,11 +7,6 @@
 #include "dos/dos_file.h"
 
 namespace kivo {
-namespace {
-
-constexpr int kOpenFailedStatus = 1;
-
-}  // namespace
 
 LineStore::LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener)
     : pc_(pc), longest_line_(longest_line), listener_(listener) {
@@ -37,16 +32,10 @@ std::optional<size_t> LineStore::line_length(int i) const {
   return std::strlen(text);
 }
 
-void LineStore::open_failed(int error, bool usage) {
-  listener_.open_failed(error, usage);
-  pc_.dos_exit(kOpenFailedStatus);
-}
-
-int LineStore::open(DosFile& file, const char* name, bool usage) {
+int LineStore::open(DosFile& file, const char* name) {
   // A name longer than the file name buffer is refused, never cut.
-  if (std::strlen(name) >= kNameBufferBytes) open_failed(ENAMETOOLONG, usage);
-  if (int err = file.open(name, "r"); err != 0) open_failed(err, usage);
-  return 0;
+  if (std::strlen(name) >= kNameBufferBytes) return ENAMETOOLONG;
+  return file.open(name, "r");
 }
 
 int LineStore::read_line(DosFile& file) {
@@ -64,64 +53,73 @@ int LineStore::read_line(DosFile& file) {
   return static_cast<int>(len);
 }
 
-bool LineStore::store(int length, int& at) {
-  if (at == kMaxFileLines) {
-    listener_.load_stopped(LoadStop::kLineLimit);
-    return false;
-  }
+LoadStatus LineStore::store(int length, int& at) {
+  if (at == kMaxFileLines) return LoadStatus::kLineLimit;
   auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(length) + 1));
   if (block == nullptr) {
-    listener_.load_stopped(LoadStop::kOutOfMemory);
     // The line before is given up too, leaving some memory free.
     if (at > 0) {
       pc_.heap_free(entries_[--at]);
       entries_[at] = nullptr;
     }
-    return false;
+    return LoadStatus::kOutOfMemory;
   }
   std::memcpy(block, read_buffer_, static_cast<size_t>(length) + 1);
   entries_[at++] = block;
-  return true;
+  return LoadStatus::kComplete;
 }
 
-int16_t LineStore::load_file(const char* name) {
+LoadResult LineStore::load_file(const char* name) {
   listener_.text_replaced();
   std::fill(std::begin(entries_), std::end(entries_), nullptr);
   DosFile file(pc_);
-  open(file, name, true);
+  if (const int error = open(file, name); error != 0) {
+    entries_[0] = end_line_;  // the empty text
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
   const int first_page = listener_.first_page_lines();
   int n = 0;
-  for (int length; (length = read_line(file)) >= 0 && store(length, n);) {
-    if (n == first_page) listener_.first_page_ready(name, *this);
+  LoadStatus status = LoadStatus::kComplete;
+  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
+    status = store(length, n);
+    if (status == LoadStatus::kComplete && n == first_page) {
+      listener_.first_page_ready(name, *this);
+    }
   }
   entries_[n] = end_line_;
   entries_[n + 1] = nullptr;
   file.close();
-  return static_cast<int16_t>(n);
+  return LoadResult{status, static_cast<int16_t>(n), 0};
 }
 
-int16_t LineStore::append_file(const char* name) {
+LoadResult LineStore::append_file(const char* name) {
   int e = 0;
   while (e < kTableEntries && entries_[e] != nullptr) ++e;
   e = std::max(e - 1, 0);  // the end-of-file line, which appending overwrites
   const int first = e;
   DosFile file(pc_);
-  open(file, name, false);
-  for (int length; (length = read_line(file)) >= 0 && store(length, e);) {
+  if (const int error = open(file, name); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
+  LoadStatus status = LoadStatus::kComplete;
+  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
+    status = store(length, e);
   }
   entries_[e] = end_line_;
   entries_[e + 1] = nullptr;
   file.close();
-  return static_cast<int16_t>(e - first);
+  return LoadResult{status, static_cast<int16_t>(e - first), 0};
 }
 
-int16_t LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
-  const int16_t total = static_cast<int16_t>(old_count + append_file(name));
+LoadResult LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
+  LoadResult result = append_file(name);
+  const int16_t total = static_cast<int16_t>(old_count + result.lines);
   if (index >= 0 && index < old_count && total > old_count) {
     // Moves table entries only: the new lines go in front of line `index`.
     std::rotate(entries_ + index, entries_ + old_count, entries_ + total);
   }
-  return total;
+  result.lines = total;
+  return result;
 }
 
 int LineStore::end_index() const {

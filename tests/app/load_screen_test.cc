@@ -1,6 +1,7 @@
 // What a load shows: the first page as soon as it is in memory, the
 // partial-load messages, and the report of a file that cannot be opened,
-// through the run's own wiring of the line store to the screen.
+// through the run's own wiring of the line store to the screen and its
+// handling of the load's result.
 #include "app/load_screen.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,13 @@ struct Rig {
       return 0;
     });
   }
+  // A load or an append as the file cycle makes it: the result acted on.
+  int16_t load(const char* name) {
+    return run->load_screen.settle(run->lines.load_file(name), true);
+  }
+  int16_t append(const char* name) {
+    return run->load_screen.settle(run->lines.append_file(name), false);
+  }
   HeadlessMachine m;
   std::unique_ptr<Kivo> run = std::make_unique<Kivo>(m);
 };
@@ -46,7 +54,7 @@ TEST(LoadScreen, DrawsTheFirstPageOnceTheTwentyFifthLineIsIn) {
   for (int n : {24, 25, 40}) {
     Rig rig;
     rig.m.write_file("long.txt", numbered(n));
-    rig.as_program([&] { rig.run->lines.load_file("long.txt"); });
+    rig.as_program([&] { EXPECT_EQ(rig.load("long.txt"), n); });
     ASSERT_TRUE(rig.m.ended());
     const HeadlessMachine& m = rig.m;
     if (n < 25) {
@@ -79,7 +87,7 @@ TEST(LoadScreen, ALoadCutShortIsReportedAndWaitsForAKey) {
     rig.m.write_file("t.txt", numbered(c.lines));
     rig.as_program([&] {
       if (c.allocations >= 0) rig.m.fail_allocations_after(c.allocations);
-      rig.run->lines.load_file("t.txt");
+      rig.load("t.txt");
     });
     ASSERT_TRUE(rig.m.waiting()) << c.message;
     EXPECT_EQ(rig.m.cells(11, 5, 72), c.message);
@@ -118,9 +126,9 @@ TEST(LoadScreen, AFileThatCannotBeOpenedGivesTheScreenBackAndEndsTheRun) {
       rig.run->screen.set_text_attr(0x1E);
       rig.run->screen.scr_puts("viewer");
       if (c.first_load) {
-        rig.run->lines.load_file("t.txt");
+        rig.load("t.txt");
       } else {
-        rig.run->lines.append_file("t.txt");
+        rig.append("t.txt");
       }
     });
     ASSERT_TRUE(rig.m.ended()) << c.reason;
