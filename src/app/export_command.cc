@@ -27,7 +27,7 @@ Target test_target(Machine& pc, const char* name) {
 int16_t BlockExport::open_export_file(DosFile& file) {
   for (;;) {
     if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt, target_name,
-                           kTargetNameBytes) == kEditEsc) {
+                           kDosNameBytes) == kEditEsc) {
       return -1;
     }
     const char* mode = "w";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "cli/command_line.h"
+#include "dos/dos_limits.h"
 
 namespace kivo {
 namespace {

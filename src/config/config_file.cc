@@ -23,11 +23,11 @@ void take_marker(const Settings& settings, MarkerState marker) {
 
 // "<dir>\<pattern>" into a name field, or an empty name when it does not fit.
 void default_name(char* field, const char* config_dir, const char* pattern) {
-  if (std::strlen(config_dir) + 1 + std::strlen(pattern) >= kNameFieldBytes) {
+  if (std::strlen(config_dir) + 1 + std::strlen(pattern) >= kDosNameBytes) {
     field[0] = '\0';
     return;
   }
-  std::snprintf(field, kNameFieldBytes, "%s\\%s", config_dir, pattern);
+  std::snprintf(field, kDosNameBytes, "%s\\%s", config_dir, pattern);
 }
 
 // The temporary file of a save: the configuration file's name with the

@@ -171,7 +171,7 @@ class Screen {
   uint16_t out_offset_ = 0;
   bool show_controls_ = false;
   bool show_eight_bit_ = true;
-  int16_t right_edge_ = 79;
+  int16_t right_edge_ = kScreenCols - 1;
   uint8_t* scrn_buf_ = nullptr;
   char* hprintf_buffer_ = nullptr;
   StackNode bottom_{&bottom_, nullptr, {}};

@@ -20,17 +20,14 @@
 #include <optional>
 #include <span>
 
+#include "dos/dos_limits.h"
 #include "host/machine.h"
 #include "text/search.h"
 
 namespace kivo {
 
-inline constexpr int kTableEntries = 10000;
-inline constexpr int16_t kMaxFileLines = 9998;  // the end-of-file line and the empty entry take two
-inline constexpr int kReadChars = 1031;         // a longer line arrives in pieces
-inline constexpr int kReadBufferBytes = 1034;
-inline constexpr int kNameBufferBytes = 66;  // 65 characters and NUL
-inline constexpr int16_t kFirstPageLines = 25;
+// The lines of the first page on the standard screen.
+inline constexpr int16_t kFirstPageLines = kScreenRows;
 inline constexpr char kEndOfFileText[] = "********** End of File **********\n";
 
 class LineStore;

@@ -182,7 +182,7 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     if (typed_name[0] == '\0') std::snprintf(typed_name, sizeof typed_name, "%c", key);
     scr_.scr_goto(kNameRow, kTextColumn);
     scr_.bios_set_cursor(kNameRow, kTextColumn);
-    if (edit_line(scr_, typed_name, kTypedNameLimit, kTypedNameLimit, 1) == kEditEsc) {
+    if (edit_line(scr_, typed_name, kDosNameBytes, kDosNameBytes, 1) == kEditEsc) {
       show_name(names, count, n);
       continue;
     }

@@ -17,12 +17,14 @@
 #include <span>
 
 #include "config/settings.h"
+#include "dos/dos_limits.h"
 #include "screen/screen.h"
 #include "view/view_state.h"
 
 namespace kivo {
 
-inline constexpr int kRowBufferBytes = 1042;  // prefix, the longest line, NUL
+inline constexpr int kLineNumberPrefixChars = 9;  // "[00042]: "
+inline constexpr int kRowBufferBytes = kLineNumberPrefixChars + kLongestLineBytes;
 inline constexpr uint8_t kArrowGlyph = 0x10;
 inline constexpr uint8_t kShortLineGlyph = 0x11;
 

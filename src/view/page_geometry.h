@@ -8,11 +8,15 @@
 
 #include <cstdint>
 
+#include "host/video.h"
+
 namespace kivo {
 
+// The start values are the 80x25 screen's with the status line on top and
+// the arrow marker.
 struct PageGeometry {
   int16_t page_first_row = 1;
-  int16_t page_last_row = 24;
+  int16_t page_last_row = kScreenRows - 1;
   int16_t text_first_col = 1;
   friend bool operator==(const PageGeometry&, const PageGeometry&) = default;
 };

@@ -22,9 +22,9 @@ struct ViewState {
   int16_t jump_width = kJumpWidth;
   int16_t mark_start = 0;
   int16_t mark_stop = 0;
-  int16_t page_first_row = 1;
-  int16_t page_last_row = 24;
-  int16_t text_first_col = 1;
+  int16_t page_first_row = PageGeometry{}.page_first_row;
+  int16_t page_last_row = PageGeometry{}.page_last_row;
+  int16_t text_first_col = PageGeometry{}.text_first_col;
   int16_t longest_line = 0;
   int16_t applied_marker_style = 0;
   int16_t saved_marker_row = 0;

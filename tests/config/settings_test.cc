@@ -96,8 +96,8 @@ TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
   struct Case {
     std::string dir, del, rpy;
   };
-  const std::string fits(58, 'D');  // "\*.DEL" brings it to 64 characters
-  const std::string too_long(59, 'D');
+  const std::string fits(kDosNameChars - 6, 'D');  // "\*.DEL" brings it to 64 characters
+  const std::string too_long(kDosNameChars - 5, 'D');
   for (const Case& c : {Case{"", "\\*.DEL", "\\*.RPY"},
                         Case{fits, fits + "\\*.DEL", fits + "\\*.RPY"}, Case{too_long, "", ""}}) {
     Settings s;
@@ -106,10 +106,10 @@ TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
     default_settings(s, c.dir.c_str(), marker.state());
     for (auto [offset, name] :
          {std::pair{kDeleteFileNameOffset, c.del}, std::pair{kSpareFileNameOffset, c.rpy}}) {
-      std::string field(kNameFieldBytes, '\xA5');
+      std::string field(kDosNameBytes, '\xA5');
       field.replace(0, name.size() + 1, name + '\0');
       EXPECT_EQ(
-          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kNameFieldBytes),
+          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kDosNameBytes),
           field)
           << c.dir.size() << " at " << offset;
     }

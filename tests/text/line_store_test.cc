@@ -45,7 +45,7 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
     int longest;
   };
   using namespace std::string_literals;
-  const std::string x1030(1030, 'x'), x1031(1031, 'x');
+  const std::string x1030(kReadChars - 1, 'x'), x1031(kReadChars, 'x');
   const Case cases[] = {
       {"empty file", "", {}, 0},
       {"no final line feed", "ab\nlast", {"ab\n", "last\n"}, 4},
@@ -56,12 +56,14 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
       {"zero byte inside", "a\0b\n"s, {"a\001b\n"}, 4},
       {"zero byte first", "\0abc\n"s, {"\001abc\n"}, 5},
       {"zero bytes at the end", "end\0\0"s, {"end\n"}, 3},
-      {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, 1031},
-      {"1,031 characters: the LF reads as a line", x1031 + "\n", {x1031 + "\n", "\n"}, 1031},
+      {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, kReadChars},
+      {"1,031 characters: the LF reads as a line", x1031 + "\n", {x1031 + "\n", "\n"},
+       kReadChars},
       {"2,500 characters",
        std::string(2500, 'y'),
-       {std::string(1031, 'y') + "\n", std::string(1031, 'y') + "\n", std::string(438, 'y') + "\n"},
-       1031},
+       {std::string(kReadChars, 'y') + "\n", std::string(kReadChars, 'y') + "\n",
+        std::string(2500 - 2 * kReadChars, 'y') + "\n"},
+       kReadChars},
   };
   for (const Case& c : cases) {
     longest_line = 0;
@@ -80,11 +82,12 @@ TEST_F(LineStoreTest, LongestLineIsNeverLowered) {
 }
 
 TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
-  for (int n : {9998, 9999}) {
+  for (int n : {kMaxFileLines + 0, kMaxFileLines + 1}) {
     const Lines lines = load(numbered(n));
-    ASSERT_EQ(lines.size(), 9998u) << n;
-    EXPECT_EQ(lines.back(), "line 9998\n") << n;
-    EXPECT_EQ(loaded.status, n == 9998 ? LoadStatus::kComplete : LoadStatus::kLineLimit) << n;
+    ASSERT_EQ(lines.size(), size_t{kMaxFileLines}) << n;
+    EXPECT_EQ(lines.back(), "line " + std::to_string(kMaxFileLines) + "\n") << n;
+    EXPECT_EQ(loaded.status, n == kMaxFileLines ? LoadStatus::kComplete : LoadStatus::kLineLimit)
+        << n;
     store.free_lines();
   }
 }
@@ -195,18 +198,18 @@ TEST_F(LineStoreTest, AppendedLinesAreMadeLinesAsLoadedOnesAre) {
 }
 
 TEST_F(LineStoreTest, AppendStopsAtAFullTable) {
-  load(numbered(9996));
+  load(numbered(kMaxFileLines - 2));
   m.write_file("more.txt", "x\ny\nz\n");
   LoadResult appended = store.append_file("more.txt");
   EXPECT_EQ(appended.lines, 2);
   EXPECT_EQ(appended.status, LoadStatus::kLineLimit);
   const Lines lines = table();
-  ASSERT_EQ(lines.size(), 9998u);
-  EXPECT_EQ(lines[9997], "y\n");
+  ASSERT_EQ(lines.size(), size_t{kMaxFileLines});
+  EXPECT_EQ(lines[kMaxFileLines - 1], "y\n");
   appended = store.append_file("more.txt");
   EXPECT_EQ(appended.lines, 0);
   EXPECT_EQ(appended.status, LoadStatus::kLineLimit);
-  EXPECT_EQ(table().size(), 9998u);
+  EXPECT_EQ(table().size(), size_t{kMaxFileLines});
 }
 
 TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
@@ -272,11 +275,11 @@ TEST(LineStoreOpenFailure, IsReturnedWithTheErrorAndLeavesTheTableInShape) {
   };
   const Case cases[] = {
       {Call::kLoad, "missing.txt", 0, ENOENT, {}, 0},
-      {Call::kLoad, std::string(65, 'n'), 0, ENOENT, {}, 0},
-      {Call::kLoad, std::string(66, 'n'), 0, ENAMETOOLONG, {}, 0},
+      {Call::kLoad, std::string(kNameBufferBytes - 1, 'n'), 0, ENOENT, {}, 0},
+      {Call::kLoad, std::string(kNameBufferBytes, 'n'), 0, ENAMETOOLONG, {}, 0},
       {Call::kLoad, "here.txt", EACCES, EACCES, {}, 0},
       {Call::kAppend, "missing.txt", 0, ENOENT, {"a\n"}, 0},
-      {Call::kMerge, std::string(66, 'n'), 0, ENAMETOOLONG, {"a\n"}, 1},
+      {Call::kMerge, std::string(kNameBufferBytes, 'n'), 0, ENAMETOOLONG, {"a\n"}, 1},
   };
   for (const Case& c : cases) {
     Rig rig;

@@ -320,7 +320,7 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
     Screen s(pc);
     EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
-    char buffer[65] = "old.txt";
+    char buffer[kDosNameBytes] = "old.txt";
     int16_t result = -1;
     pc.keys(c.keys);
     pc.start([&](Machine&, std::vector<std::string>&) {
