@@ -22,8 +22,8 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row, int16_t screen_rows) {
   const int above_from = screen_rows - 5;
-  const int row = marker_row < above_from ? page_first_row + marker_row + 1
-                                          : page_first_row + marker_row - 3;
+  const int row =
+      marker_row < above_from ? page_first_row + marker_row + 1 : page_first_row + marker_row - 3;
   return static_cast<int16_t>(row);
 }
 

@@ -31,9 +31,9 @@ int16_t LoadScreen::settle(const LoadResult& result, bool usage) {
       break;
     case LoadStatus::kLineLimit:
     case LoadStatus::kOutOfMemory:
-      dialogs_.dlg_message(1, kMessageRow,
-                           result.status == LoadStatus::kLineLimit ? texts::kLineLimit
-                                                                   : texts::kOutOfMemory);
+      dialogs_.dlg_message(
+          1, kMessageRow,
+          result.status == LoadStatus::kLineLimit ? texts::kLineLimit : texts::kOutOfMemory);
       page_.invalidate();
       break;
     case LoadStatus::kOpenFailed:

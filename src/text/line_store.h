@@ -109,9 +109,7 @@ class LineStore {
   // --- Reading: the table changes only through the operations above. ---------
   // Entry i: a file line, the end-of-file line, or null for an empty entry
   // or an index outside the table.
-  const char* line(int i) const {
-    return i >= 0 && i < kTableEntries ? entries_[i] : nullptr;
-  }
+  const char* line(int i) const { return i >= 0 && i < kTableEntries ? entries_[i] : nullptr; }
   // The length of entry i's line as stored, its line feed included; none
   // for an empty entry.
   std::optional<size_t> line_length(int i) const;

@@ -51,8 +51,7 @@ class Page {
   void move_marker(int16_t top_line);
   // The page's rows: one scrolled in when the top line moved by one and
   // what the screen shows is `valid`, else all of them.
-  void draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line,
-                 bool valid);
+  void draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line, bool valid);
   void draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line);
   void draw_marker(int16_t top_line, int i);
   void erase_marker(int style, int n);
