@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct Bench {
         lines(m, view.longest_line, load_screen) {
     default_settings(settings, "\\VELMARO",
                      MarkerState{view.marker_row, view.applied_marker_style});
-    scr.scr_init();
+    if (scr.scr_init() != ScreenStatus::kOk) std::abort();
   }
   HeadlessMachine m;
   Screen scr;
@@ -62,7 +63,7 @@ void load(benchmark::State& state, int width) {
   const std::string text = text_file(kMaxFileLines, width);
   b.m.write_file("f.txt", text);
   for (auto _ : state) {
-    int16_t n = b.lines.load_file("f.txt");
+    int16_t n = b.lines.load_file("f.txt").lines;
     benchmark::DoNotOptimize(n);
     b.lines.free_lines();
   }
@@ -81,7 +82,7 @@ BENCHMARK(BM_LoadFileOf70CharacterLines)->Unit(benchmark::kMillisecond);
 struct Shown : Bench {
   explicit Shown(const std::string& text = text_file(1000, 70)) {
     m.write_file("f.txt", text);
-    count = lines.load_file("f.txt");
+    count = lines.load_file("f.txt").lines;
     draw();
   }
   void draw() {

@@ -38,13 +38,13 @@ inline void check(bool ok, const char* what) {
 KIVO_NO_COVERAGE inline void check_table_shape(const LineStore& store, int count) {
   check(count >= 0 && count <= kMaxFileLines, "line count out of range");
   for (int i = 0; i < count; ++i) {
-    check(store.lines[i] != nullptr && !store.is_end_line(store.lines[i]), "a hole in the text");
-    check(std::strlen(store.lines[i]) <= static_cast<size_t>(kReadChars) + 1, "line too long");
+    check(store.line(i) != nullptr && !store.is_end_line(store.line(i)), "a hole in the text");
+    check(std::strlen(store.line(i)) <= static_cast<size_t>(kReadChars) + 1, "line too long");
   }
-  check(store.is_end_line(store.lines[count]), "no end-of-file line at the line count");
-  check(std::strcmp(store.lines[count], kEndOfFileText) == 0, "end-of-file line changed");
+  check(store.is_end_line(store.line(count)), "no end-of-file line at the line count");
+  check(std::strcmp(store.line(count), kEndOfFileText) == 0, "end-of-file line changed");
   for (int i = count + 1; i < kTableEntries; ++i) {
-    check(store.lines[i] == nullptr, "entry after the end-of-file line");
+    check(store.line(i) == nullptr, "entry after the end-of-file line");
   }
 }
 

@@ -76,17 +76,11 @@ KIVO_NO_COVERAGE std::vector<Line> lines_of(const std::string& bytes, std::strin
 struct Listener : LoadListener {
   void text_replaced() override {}
   void first_page_ready(const char*, const LineStore& store) override {
-    for (int i = 0; i < kFirstPageLines; ++i) check(store.lines[i] != nullptr, "short first page");
-    check(store.lines[kFirstPageLines] == nullptr, "first page not closed");
+    for (int i = 0; i < kFirstPageLines; ++i) check(store.line(i) != nullptr, "short first page");
+    check(store.line(kFirstPageLines) == nullptr, "first page not closed");
     ++first_pages;
   }
-  void load_stopped(LoadStop why) override {
-    if (stops++ == 0) first_stop = why;
-  }
-  void open_failed(int, bool) override { fail("the file cannot be opened"); }
   int first_pages = 0;
-  int stops = 0;
-  LoadStop first_stop{};
 };
 
 // Whether the table has its shape and holds exactly the lines `want` of
@@ -97,7 +91,7 @@ KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const s
   if (want.size() != static_cast<size_t>(count)) return false;
   for (int i = 0; i < count; ++i) {
     const Line& w = *want[i];
-    const char* got = store.lines[i];
+    const char* got = store.line(i);
     if (std::strlen(got) != w.length + (w.add_lf ? 1 : 0) ||
         std::memcmp(got, text.data() + w.begin, w.length) != 0 ||
         (w.add_lf && got[w.length] != '\n')) {
@@ -133,22 +127,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (starve) m.fail_allocations_after(heap_lines);
 
   // load_file.
-  const int16_t count = store.load_file("t.txt");
+  const LoadResult loaded = store.load_file("t.txt");
+  check(loaded.status != LoadStatus::kOpenFailed, "the file cannot be opened");
+  const int16_t count = loaded.lines;
   std::vector<const Line*> want;
   size_t want_longest = 0;
-  LoadStop want_stop{};
-  bool stopped = false;
+  LoadStatus want_status = LoadStatus::kComplete;
   size_t peak = 0;  // the most lines the table held during the load
   for (const Line& line : lines) {
     want_longest = std::max(want_longest, line.length);
     if (want.size() == static_cast<size_t>(kMaxFileLines)) {
-      want_stop = LoadStop::kLineLimit;
-      stopped = true;
+      want_status = LoadStatus::kLineLimit;
       break;
     }
     if (starve && want.size() == static_cast<size_t>(heap_lines)) {
-      want_stop = LoadStop::kOutOfMemory;
-      stopped = true;
+      want_status = LoadStatus::kOutOfMemory;
       if (!want.empty()) want.pop_back();
       break;
     }
@@ -157,8 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(table_holds(store, count, text, want), "loaded lines differ from the file's");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong");
-  check(heard.stops == (stopped ? 1 : 0), "load stop not heard once");
-  check(!stopped || heard.first_stop == want_stop, "wrong load stop");
+  check(loaded.status == want_status, "wrong load result");
   check(heard.first_pages == (peak >= static_cast<size_t>(kFirstPageLines) ? 1 : 0),
         "first page not drawn once");
   m.fail_allocations_after(INT_MAX);
@@ -177,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return more;
   };
-  const int16_t appended = store.append_file("t.txt");
+  const int16_t appended = store.append_file("t.txt").lines;
   std::vector<const Line*> more = added(static_cast<size_t>(kMaxFileLines - count));
   check(appended == static_cast<int16_t>(more.size()), "append count wrong");
   want.insert(want.end(), more.begin(), more.end());
@@ -185,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(table_holds(store, after_append, text, want), "appended lines differ from the file's");
 
   const int16_t index = static_cast<int16_t>(merge_at % (after_append + 2));
-  const int16_t after_merge = store.merge_file("t.txt", index, after_append);
+  const int16_t after_merge = store.merge_file("t.txt", index, after_append).lines;
   more = added(static_cast<size_t>(kMaxFileLines - after_append));
   check(after_merge == static_cast<int16_t>(after_append + more.size()), "merge count wrong");
   want.insert(want.begin() + std::min<int>(index, after_append), more.begin(), more.end());

@@ -19,10 +19,10 @@
 
 #include "fuzzed_input.h"
 #include "invariants.h"
-#include "config/colour_page.h"
 #include "config/config_file.h"
 #include "host/testing/headless.h"
 #include "screen/screen.h"
+#include "ui/colour_page.h"
 #include "view/page.h"
 #include "view/status_line.h"
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings settings;
   ViewState view;
   const MarkerState marker{view.marker_row, view.applied_marker_style};
-  if (load_settings(m, "KIVO.CFG", settings, marker) != 0) {
+  if (load_settings(m, "KIVO.CFG", settings, marker) != SettingsLoad::kLoaded) {
     default_settings(settings, "", marker);
   }
   check(settings.status_position() <= 2, "status position out of range");
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill_outside(m, shown, g.page_bytes());
 
   Screen scr(m);
-  scr.scr_init();
+  check(scr.scr_init() == ScreenStatus::kOk, "the screen did not start");
   StatusLine status(scr, settings, view);
   Page page(scr, settings, view);
   view.mark_start = mark_start;

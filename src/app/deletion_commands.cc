@@ -10,9 +10,9 @@ namespace kivo {
 namespace {
 
 // Copies a name field whose terminator may be missing (a foreign settings
-// file) into a buffer of kNameFieldBytes.
+// file) into a buffer of kDosNameBytes.
 void copy_name(char* dest, const char* field) {
-  const size_t length = strnlen(field, kNameFieldBytes - 1);
+  const size_t length = strnlen(field, kDosNameBytes - 1);
   std::memcpy(dest, field, length);
   dest[length] = '\0';
 }
@@ -58,7 +58,7 @@ uint16_t Trimmer::mass_delete(const char* file_name) {
     }
     count = static_cast<uint16_t>(remove_holding_find_string(found));
   } else {
-    char name[kNameFieldBytes];
+    char name[kDosNameBytes];
     copy_name(name, file_name);
     const char* path = chooser_.expand_pattern(name);
     if (path == nullptr) return 0;
@@ -86,7 +86,7 @@ void Trimmer::set_delete_file_name() {
   dialogs_.dlg_message(0, kDeletionMessageRow, state_.message_buffer);
   if (dialogs_.dlg_ask(kChangeNameRow, texts::kChangeDeleteFileName, texts::kYesNo) != 'y') return;
   if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt,
-                         state_.message_buffer, kNameFieldBytes) == kEnterChar) {
+                         state_.message_buffer, kDosNameBytes) == kEnterChar) {
     copy_name(name, state_.message_buffer);
   }
 }

@@ -27,7 +27,7 @@ Target test_target(Machine& pc, const char* name) {
 int16_t BlockExport::open_export_file(DosFile& file) {
   for (;;) {
     if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt, target_name,
-                           kTargetNameBytes) == kEditEsc) {
+                           kDosNameBytes) == kEditEsc) {
       return -1;
     }
     const char* mode = "w";
@@ -50,7 +50,7 @@ int16_t BlockExport::export_block(int16_t line_count) {
   if (open_export_file(file) != 0) return -1;
   const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
   for (int i = block.first; i < block.first + block.count && lines_.holds_line(i); ++i) {
-    file.puts(lines_.lines[i]);
+    file.puts(lines_.line(i));
   }
   // Closing flushes first; a failed flush or close both mean lost output.
   const bool flushed = file.flush() == 0;

@@ -15,14 +15,13 @@
 #include <cstdint>
 
 #include "dos/dos_file.h"
+#include "dos/dos_limits.h"
 #include "host/machine.h"
 #include "text/line_store.h"
 #include "ui/dialogs.h"
 #include "view/view_state.h"
 
 namespace kivo {
-
-inline constexpr int16_t kTargetNameBytes = 65;  // 64 characters and NUL
 
 class BlockExport {
  public:
@@ -37,7 +36,7 @@ class BlockExport {
   // with the file open, or -1 when the user abandoned the command.
   int16_t open_export_file(DosFile& file);
 
-  char target_name[kTargetNameBytes] = {};
+  char target_name[kDosNameBytes] = {};  // at most kDosNameChars
 
  private:
   Machine& pc_;

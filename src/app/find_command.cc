@@ -46,7 +46,7 @@ void Finder::find_command(int16_t repeat) {
 }
 
 void Finder::show_not_found() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kNotFoundRow);
   scr_.scr_goto(kNotFoundRow + 1, kTextColumn);
   scr_.hprintf(texts::kCouldNotFindFormat, state_.find_string);

@@ -1,9 +1,12 @@
 #include "app/info_commands.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "dos/dos.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
 
@@ -11,8 +14,37 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
+constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
+
+int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row, int16_t screen_rows) {
+  const int above_from = screen_rows - 5;
+  const int row =
+      marker_row < above_from ? page_first_row + marker_row + 1 : page_first_row + marker_row - 3;
+  return static_cast<int16_t>(row);
+}
+
+DateWords date_words(const std::tm& local) {
+  DateWords w{};
+  std::snprintf(w.weekday, sizeof w.weekday, "%s", kWeekdays[((local.tm_wday % 7) + 7) % 7]);
+  std::snprintf(w.month, sizeof w.month, "%s", kMonths[((local.tm_mon % 12) + 12) % 12]);
+  std::snprintf(w.day, sizeof w.day, "%02d", std::clamp(local.tm_mday, 0, 99));
+  std::snprintf(w.year, sizeof w.year, "%d", local.tm_year + 1900);
+  std::snprintf(w.time, sizeof w.time, "%02d:%02d:%02d", std::clamp(local.tm_hour, 0, 99),
+                std::clamp(local.tm_min, 0, 99), std::clamp(local.tm_sec, 0, 99));
+  return w;
+}
+
+char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
+                             uint64_t size, int16_t line_count) {
+  std::snprintf(out, out_size, "%-13s  %s %s %s %s %s %7" PRIu64 " Bytes  %5u Lines",
+                base_name(path), when.weekday, when.month, when.day, when.year, when.time, size,
+                static_cast<unsigned>(static_cast<uint16_t>(line_count)));
+  return out;
+}
 
 int16_t InfoCommands::ask_line_number() {
   goto_buffer_[0] = '\0';
@@ -28,9 +60,9 @@ void InfoCommands::goto_line(int16_t n, int16_t line_count) {
 }
 
 void InfoCommands::show_line_length(int16_t i) {
-  if (i < 0 || i >= kTableEntries || lines_.lines[i] == nullptr) return;
-  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
-                static_cast<unsigned>(std::strlen(lines_.lines[i])));
+  const std::optional<size_t> length = lines_.line_length(i);
+  if (!length) return;
+  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
   dialogs_.dlg_message(1, line_length_box_row(view_.page_first_row, view_.marker_row,
                                               dialogs_.screen_rows()), message_);
 }

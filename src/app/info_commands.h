@@ -7,7 +7,9 @@
 #ifndef KIVO_APP_INFO_COMMANDS_H_
 #define KIVO_APP_INFO_COMMANDS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "app/find_command.h"
 #include "host/machine.h"
@@ -20,6 +22,29 @@ namespace kivo {
 inline constexpr int16_t kGotoBufferBytes = 6;  // 5 characters and NUL
 inline constexpr char kCantFindFile[] = "Can't Find File";
 inline constexpr char kLineLengthFormat[] = "The length of this line is: %u";
+
+// The first row of the three-row line-length box: directly below the
+// current line, or directly above it once the marker is near the bottom of
+// a screen of screen_rows rows: on page row 20 or lower of the 25-row
+// screen, five rows from its end.
+int16_t line_length_box_row(int16_t page_first_row, int16_t marker_row, int16_t screen_rows);
+
+// A local time's words in the statistics line.
+struct DateWords {
+  char weekday[4];  // "Sun".."Sat"
+  char month[4];    // "Jan".."Dec"
+  char day[3];      // "01".."31"
+  char year[12];    // "1987"
+  char time[9];     // "14:05:09"
+};
+DateWords date_words(const std::tm& local);
+
+// Formats the statistics line into `out`: the name after the path's last
+// separator (left-aligned in 13 columns, never cut), the date words with
+// the year before the time, the size (right-aligned in at least 7 columns)
+// and the line count (in 5). Returns `out`.
+char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
+                             uint64_t size, int16_t line_count);
 
 class InfoCommands {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/screen_reports.h"
 #include "config/config_file.h"
 #include "dos/critical_error.h"
 #include "dos/dos.h"
@@ -37,8 +38,8 @@ Kivo::Kivo(Machine& machine)
       chooser(screen, settings, dialogs),
       load_screen(machine, screen, view, status, page, dialogs),
       lines(machine, view.longest_line, load_screen),
-      viewer(machine, screen, settings, view, status, page, lines, dialogs, chooser, name_list,
-             config) {}
+      viewer(machine, screen, settings, view, status, page, lines, load_screen, dialogs, chooser,
+             name_list, config) {}
 
 Kivo::~Kivo() {
   pc.install_critical_error_handler(nullptr);
@@ -50,7 +51,7 @@ const char* Kivo::pick() {
 
 int16_t Kivo::reload_file(const char* name) {
   lines.free_lines();
-  return lines.load_file(name);
+  return load_screen.settle(lines.load_file(name), true);
 }
 
 void Kivo::set_file_name(const char* name) {
@@ -103,7 +104,9 @@ void Kivo::locate_configuration() {
                                 config.config_dir, kConfigFileName);
     config.path_usable = n > 0 && static_cast<size_t>(n) < sizeof config.config_path;
   }
-  if (!config.path_usable || load_settings(pc, config.config_path, settings, marker) != 0) {
+  if (!config.path_usable ||
+      load_settings(pc, config.config_path, settings, marker) != SettingsLoad::kLoaded) {
+    // No file, or not a settings file: the defaults, with nothing said.
     default_settings(settings, config.config_dir, marker);
   }
 }
@@ -132,7 +135,7 @@ int Kivo::run(std::vector<std::string>& args) {
   // Every file service from here on runs under the critical-error prompt.
   install_critical_error_prompt(pc, [this] { page.invalidate(); });
   locate_configuration();
-  screen.scr_init();
+  if (!report_screen_status(pc, screen.scr_init())) return kNoScreenMemoryStatus;
   screen.blank_screen();
   screen.scr_goto(0, 0);
 
@@ -162,7 +165,7 @@ int Kivo::run(std::vector<std::string>& args) {
     first = picked;
   }
   set_file_name(first.c_str());
-  line_count = lines.load_file(first.c_str());
+  line_count = load_screen.settle(lines.load_file(first.c_str()), true);
 
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
@@ -173,7 +176,8 @@ int Kivo::run(std::vector<std::string>& args) {
     const std::string chosen = picked;
     if (key == kAppendFile) {
       // The status line keeps the first file's name.
-      line_count = static_cast<int16_t>(line_count + lines.append_file(chosen.c_str()));
+      line_count = static_cast<int16_t>(
+          line_count + load_screen.settle(lines.append_file(chosen.c_str()), false));
     } else {
       line_count = reload_file(chosen.c_str());
       set_file_name(chosen.c_str());
@@ -185,7 +189,7 @@ int Kivo::run(std::vector<std::string>& args) {
 
 void Kivo::shutdown() {
   lines.free_lines();
-  screen.text_attr = kNormalAttr;
+  screen.set_text_attr(kNormalAttr);
   screen.scr_term();
 }
 

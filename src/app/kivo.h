@@ -77,7 +77,8 @@ class Kivo {
   // The file cycle's pick list over the command line's names.
   const char* pick();
   void set_file_name(const char* name);
-  // Releases the text and loads the file in its place.
+  // Releases the text and loads the file in its place; a file that cannot
+  // be opened ends the run.
   int16_t reload_file(const char* name);
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "cli/command_line.h"
+#include "dos/dos_limits.h"
 
 namespace kivo {
 namespace {
@@ -25,14 +25,25 @@ void LoadScreen::first_page_ready(const char* name, const LineStore& store) {
   page_.draw_page(store.from(0), 0, 0);
 }
 
-void LoadScreen::load_stopped(LoadStop why) {
-  dialogs_.dlg_message(1, kMessageRow,
-                       why == LoadStop::kLineLimit ? texts::kLineLimit : texts::kOutOfMemory);
-  page_.invalidate();
+int16_t LoadScreen::settle(const LoadResult& result, bool usage) {
+  switch (result.status) {
+    case LoadStatus::kComplete:
+      break;
+    case LoadStatus::kLineLimit:
+    case LoadStatus::kOutOfMemory:
+      dialogs_.dlg_message(
+          1, kMessageRow,
+          result.status == LoadStatus::kLineLimit ? texts::kLineLimit : texts::kOutOfMemory);
+      page_.invalidate();
+      break;
+    case LoadStatus::kOpenFailed:
+      open_failed(result.error, usage);
+  }
+  return result.lines;
 }
 
 void LoadScreen::open_failed(int error, bool usage) {
-  scr_.text_attr = kNormalAttr;
+  scr_.set_text_attr(kNormalAttr);
   scr_.scr_term();
   report_error(pc_, texts::kFileErrorSource, error);
   if (error == ENAMETOOLONG) {

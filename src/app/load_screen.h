@@ -1,9 +1,11 @@
 // What the user sees of a load: the block marks reset for the new text, the
 // first page drawn as soon as it is in memory (with the status line saying
-// that the rest is coming), the partial-load messages, and the report of a
-// file that cannot be opened.
+// that the rest is coming), and, once the load has returned, the
+// partial-load messages or the report of a file that cannot be opened,
+// which ends the run.
 //
-// The run's LoadListener; owned by the run, called by the line store.
+// The run's LoadListener; owned by the run, called by the line store while
+// it loads, and by the file cycle and the merge command with each result.
 #ifndef KIVO_APP_LOAD_SCREEN_H_
 #define KIVO_APP_LOAD_SCREEN_H_
 
@@ -37,11 +39,15 @@ class LoadScreen : public LoadListener {
   void text_replaced() override;
   int first_page_lines() const override { return scr_.bios_screen_rows(); }
   void first_page_ready(const char* name, const LineStore& store) override;
-  void load_stopped(LoadStop why) override;
+
+  // Acts on how a load, append or merge ended and returns its line number:
+  // a load cut short is reported in a message that waits for a key; a file
+  // that cannot be opened ends the run (`usage` for a load_file).
+  int16_t settle(const LoadResult& result, bool usage);
   // Gives the screen back, writes "File Error, Source File: " and the
   // reason to standard error (and the usage block when asked) and ends the
   // program with status 1.
-  void open_failed(int error, bool usage) override;
+  [[noreturn]] void open_failed(int error, bool usage);
 
  private:
   Machine& pc_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
 #include "host/keys.h"
@@ -18,7 +19,7 @@ bool Viewer::current_may_be_marked(int16_t line_count) const {
   // A file line or the end-of-file line; a row past the end holds nothing.
   const int16_t current = view_.current_line();
   return current >= 0 && current <= line_count && current < kTableEntries &&
-         lines_.lines[current] != nullptr;
+         lines_.line(current) != nullptr;
 }
 
 TextGeometry Viewer::screen_size() const {
@@ -46,7 +47,7 @@ void Viewer::redraw(int16_t line_count) {
 void Viewer::view_dos_screen() {
   scr_.scr_pop();
   dialogs_.wait_key(nullptr);
-  scr_.scr_push();
+  report_screen_status(pc_, scr_.scr_push());
 }
 
 int16_t Viewer::confirm_exit() {
@@ -54,7 +55,7 @@ int16_t Viewer::confirm_exit() {
 }
 
 void Viewer::show_version() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(0);
   scr_.scr_goto(1, 5);
   scr_.hprintf("%s", texts::kVersionTitle);
@@ -67,7 +68,9 @@ void Viewer::merge(int16_t& line_count) {
   if (name == nullptr) return;
   // The chooser's storage is reused by the next pick list.
   const std::string chosen = name;
-  line_count = lines_.merge_file(chosen.c_str(), view_.current_line(), line_count);
+  line_count =
+      load_screen_.settle(lines_.merge_file(chosen.c_str(), view_.current_line(), line_count),
+                          false);
 }
 
 void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
@@ -102,7 +105,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
     } else {
       switch (key) {
         case kTabChar:
-          scr_.show_controls ^= 1;
+          scr_.toggle_show_controls();
           break;
         case kEnterChar:
           view_.column_offset = 0;
@@ -115,7 +118,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
           view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
           break;
         case '8':
-          scr_.show_eight_bit ^= 1;
+          scr_.toggle_show_eight_bit();
           break;
         case kEscChar:
           keep_viewing_ = confirm_exit();
@@ -195,7 +198,8 @@ void Viewer::extended_key(int16_t& line_count) {
       break;
     case ext::kF2:
       if (config_.path_usable) {
-        save_settings(pc_, config_.config_path, settings_, view_.marker_row);
+        // A save that fails keeps the settings in force and says nothing.
+        static_cast<void>(save_settings(pc_, config_.config_path, settings_, view_.marker_row));
       }
       break;
     case ext::kF3:

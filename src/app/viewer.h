@@ -12,8 +12,9 @@
 #include "app/find_command.h"
 #include "app/export_command.h"
 #include "app/info_commands.h"
+#include "app/load_screen.h"
 #include "app/view_commands.h"
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
@@ -50,8 +51,8 @@ struct ConfigLocation {
 class Viewer {
  public:
   Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
-         Page& page, LineStore& lines, Dialogs& dialogs, FileChooser& chooser, NameList& names,
-         const ConfigLocation& config)
+         Page& page, LineStore& lines, LoadScreen& load_screen, Dialogs& dialogs,
+         FileChooser& chooser, NameList& names, const ConfigLocation& config)
       : pc_(pc),
         scr_(scr),
         settings_(settings),
@@ -59,6 +60,7 @@ class Viewer {
         status_(status),
         page_(page),
         lines_(lines),
+        load_screen_(load_screen),
         dialogs_(dialogs),
         chooser_(chooser),
         names_(names),
@@ -96,6 +98,7 @@ class Viewer {
   StatusLine& status_;
   Page& page_;
   LineStore& lines_;
+  LoadScreen& load_screen_;
   Dialogs& dialogs_;
   FileChooser& chooser_;
   NameList& names_;

@@ -15,14 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_limits.h"
+
 namespace kivo {
 
 class Machine;
-
-// The longest DOS name, a drive and directory included.
-inline constexpr size_t kDosNameChars = 64;
-// The longest name of a file on a substituted drive: "D:\" and the name.
-inline constexpr size_t kDriveFileNameChars = kDosNameChars - 3;
 
 inline constexpr int kHelpStatus = 0;
 inline constexpr int kBadOptionStatus = 2;

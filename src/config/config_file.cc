@@ -23,11 +23,11 @@ void take_marker(const Settings& settings, MarkerState marker) {
 
 // "<dir>\<pattern>" into a name field, or an empty name when it does not fit.
 void default_name(char* field, const char* config_dir, const char* pattern) {
-  if (std::strlen(config_dir) + 1 + std::strlen(pattern) >= kNameFieldBytes) {
+  if (std::strlen(config_dir) + 1 + std::strlen(pattern) >= kDosNameBytes) {
     field[0] = '\0';
     return;
   }
-  std::snprintf(field, kNameFieldBytes, "%s\\%s", config_dir, pattern);
+  std::snprintf(field, kDosNameBytes, "%s\\%s", config_dir, pattern);
 }
 
 // The temporary file of a save: the configuration file's name with the
@@ -41,21 +41,23 @@ std::string temporary_name(const char* path) {
 
 }  // namespace
 
-int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker) {
+SettingsLoad load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker) {
   DosFile f(pc);
-  if (f.open(path, "rb") != 0) return 1;
+  if (f.open(path, "rb") != 0) return SettingsLoad::kNoFile;
   const size_t items = f.read(settings.bytes.data(), kSettingsBytes, 1);
   f.close();
-  if (items != 1) return 2;
-  if (std::memcmp(settings.signature(), kSignature, kSignatureCompared) != 0) return 2;
+  if (items != 1) return SettingsLoad::kNotSettings;
+  if (std::memcmp(settings.signature(), kSignature, kSignatureCompared) != 0) {
+    return SettingsLoad::kNotSettings;
+  }
   // A signed file may still hold values the viewer cannot show.
   if (settings.status_position() > 2) settings.set_status_position(1);
   if (settings.marker_style() > kMarkerBar) settings.set_marker_style(kMarkerArrow);
   take_marker(settings, marker);
-  return 0;
+  return SettingsLoad::kLoaded;
 }
 
-int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row) {
+SettingsSave save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row) {
   // The record goes to a temporary file next to the old one, which it
   // replaces only once it is written whole: a full disk or a failing drive
   // leaves the saved settings as they were.
@@ -65,20 +67,20 @@ int save_settings(Machine& pc, const char* path, Settings& settings, int16_t mar
   // never written through; one left over is removed first.
   int opened = f.open(temp.c_str(), "wbx");
   if (opened == EEXIST && delete_file(pc, temp.c_str()) == 0) opened = f.open(temp.c_str(), "wbx");
-  if (opened != 0) return 1;
+  if (opened != 0) return SettingsSave::kCannotWrite;
   settings.set_marker_word(static_cast<uint16_t>(
       (settings.marker_word() & 0xFF07) | ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
   const size_t items = f.write(settings.bytes.data(), kSettingsBytes, 1);
   const int closed = f.close();
   if (items != 1 || closed != 0) {
     delete_file(pc, temp.c_str());
-    return 2;
+    return SettingsSave::kWriteFellShort;
   }
   if (rename_file(pc, temp.c_str(), path) != 0) {
     delete_file(pc, temp.c_str());
-    return 1;
+    return SettingsSave::kCannotWrite;
   }
-  return 0;
+  return SettingsSave::kSaved;
 }
 
 void default_settings(Settings& settings, const char* config_dir, MarkerState marker) {

@@ -21,19 +21,32 @@ struct MarkerState {
   int16_t& applied_marker_style;
 };
 
-// Returns 0 when the record was read whole and carries the signature (its
-// out-of-range position and marker style then brought into range), 1 when
-// the file cannot be opened, 2 when it is short or foreign (some of its bytes
-// may then stand in the record).
-int load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker);
+// What load_settings found.
+enum class SettingsLoad {
+  kLoaded,       // the record was read whole and carries the signature
+  kNoFile,       // the file cannot be opened
+  kNotSettings,  // it is shorter than the record or carries no signature
+};
+
+// Reads the record; once loaded, its out-of-range position and marker style
+// are brought into range. A file that is not a settings file may leave some
+// of its bytes in the record.
+[[nodiscard]] SettingsLoad load_settings(Machine& pc, const char* path, Settings& settings,
+                                         MarkerState marker);
+
+// What save_settings did.
+enum class SettingsSave {
+  kSaved,
+  kCannotWrite,     // the file cannot be created or replaced (read-only)
+  kWriteFellShort,  // the write or the close failed (a full disk, a failing drive)
+};
 
 // Writes the record with the live marker row put into it, through a
 // temporary file in the same directory ("KIVO.$$$" for "KIVO.CFG") that
 // replaces the old file only when written whole; on failure the old file
-// stays as it was and the temporary file is removed. Returns 0, 1 when the
-// file cannot be opened or replaced (read-only), 2 when the write fell
-// short.
-int save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row);
+// stays as it was and the temporary file is removed.
+[[nodiscard]] SettingsSave save_settings(Machine& pc, const char* path, Settings& settings,
+                                         int16_t marker_row);
 
 // Sets every field that has a default; the reserved byte, the unused bits of
 // marker_word and the bytes after each text's terminator stay as they are.

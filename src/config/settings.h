@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/dos_limits.h"
+
 namespace kivo {
 
 inline constexpr size_t kSettingsBytes = 164;
@@ -33,9 +35,12 @@ inline constexpr size_t kReservedOffset = 11;
 inline constexpr size_t kMarkerWordOffset = 12;  // 16-bit
 inline constexpr size_t kDeleteFileNameOffset = 14;
 inline constexpr size_t kSpareFileNameOffset = 79;
-inline constexpr size_t kNameFieldBytes = 65;  // 64 characters and NUL
 inline constexpr size_t kSignatureOffset = 144;
 inline constexpr size_t kSignatureBytes = 20;
+// Each name field holds a DOS name and its NUL.
+static_assert(kSpareFileNameOffset == kDeleteFileNameOffset + kDosNameBytes);
+static_assert(kSignatureOffset == kSpareFileNameOffset + kDosNameBytes);
+static_assert(kSignatureOffset + kSignatureBytes == kSettingsBytes);
 
 // marker_word: bits 0-2 the marker style, 3-7 the saved marker row, 8 the
 // anchor; bits 9-15 unused and carried unchanged.
@@ -85,7 +90,7 @@ class Settings {
     set_marker_word(static_cast<uint16_t>(marker_word() ^ kMarkerAnchorBit));
   }
 
-  // The NUL-terminated name fields, kNameFieldBytes each, and the signature.
+  // The NUL-terminated name fields, kDosNameBytes each, and the signature.
   char* delete_file_name() { return text(kDeleteFileNameOffset); }
   const char* delete_file_name() const { return text(kDeleteFileNameOffset); }
   char* spare_file_name() { return text(kSpareFileNameOffset); }

@@ -1,18 +1,13 @@
 #include "screen/screen.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
-
-#include "dos/dos.h"
 
 namespace kivo {
 namespace {
 
-constexpr int kAbnormalEndStatus = 3;
 constexpr uint8_t kStartAttrMask = 0x77;  // blink and intensity cleared
 
 uint8_t low(int16_t v) {
@@ -34,82 +29,74 @@ Screen::~Screen() {
 }
 
 void Screen::free_buffers() {
-  pc_.heap_free(scrn_buf);
-  pc_.heap_free(hprintf_buffer);
-  scrn_buf = nullptr;
-  hprintf_buffer = nullptr;
-}
-
-// Allocation failures are reported with the error a failed allocation
-// leaves behind.
-void Screen::report(const char* message) {
-  report_error(pc_, message, ENOMEM);
-}
-
-void Screen::no_memory(const char* what) {
-  std::string message = "\x1b[2JCan't get memory for ";
-  message += what;
-  report(message.c_str());
-  pc_.dos_exit(kAbnormalEndStatus);
+  pc_.heap_free(scrn_buf_);
+  pc_.heap_free(hprintf_buffer_);
+  scrn_buf_ = nullptr;
+  hprintf_buffer_ = nullptr;
 }
 
 // --- Start and end -------------------------------------------------------------
 
-void Screen::scr_init() {
+ScreenStatus Screen::scr_init() {
   int16_t columns = 0;
-  initial_mode = bios_get_mode(columns);
-  video_segment = initial_mode == kMonoTextMode ? kMonoSegment : kColourSegment;
-  out_offset = 0;
-  scrn_buf = static_cast<uint8_t*>(pc_.heap_alloc(kScreenImageBufferBytes));
-  if (scrn_buf == nullptr) no_memory("scrn_buf");
-  hprintf_buffer = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
-  if (hprintf_buffer == nullptr) no_memory("hprintf_buffer");
-  bios_get_cursor(dos_cursor_row, dos_cursor_col);
-  text_attr = pc_.video(video_segment)[1] & kStartAttrMask;
-  scr_push();
+  initial_mode_ = bios_get_mode(columns);
+  video_segment_ = initial_mode_ == kMonoTextMode ? kMonoSegment : kColourSegment;
+  out_offset_ = 0;
+  scrn_buf_ = static_cast<uint8_t*>(pc_.heap_alloc(kScreenImageBufferBytes));
+  if (scrn_buf_ != nullptr) {
+    hprintf_buffer_ = static_cast<char*>(pc_.heap_alloc(kScreenBufferBytes));
+  }
+  if (hprintf_buffer_ == nullptr) {
+    free_buffers();
+    return ScreenStatus::kNoBuffers;
+  }
+  bios_get_cursor(dos_cursor_row_, dos_cursor_col_);
+  text_attr_ = pc_.video(video_segment_)[1] & kStartAttrMask;
+  const ScreenStatus saved = scr_push();
   bios_set_cursor(park_row(), 0);
+  return saved;
 }
 
 void Screen::scr_term() {
-  bios_set_mode(initial_mode);
+  bios_set_mode(initial_mode_);
   scr_pop();
-  bios_set_cursor(dos_cursor_row, dos_cursor_col);
+  bios_set_cursor(dos_cursor_row_, dos_cursor_col_);
   free_buffers();
 }
 
 // --- Text output ---------------------------------------------------------------
 
 void Screen::scr_goto(int16_t row, int16_t col) {
-  out_row = row;
-  out_col = col;
-  out_offset = static_cast<uint16_t>((row * bios_screen_columns() + col) * kBytesPerCell);
+  out_row_ = row;
+  out_col_ = col;
+  out_offset_ = static_cast<uint16_t>((row * bios_screen_columns() + col) * kBytesPerCell);
 }
 
 void Screen::put_cell(VideoSegment& v, uint8_t ch, size_t page_end) {
-  if (out_offset < page_end) {
-    v[out_offset] = ch;
-    v[static_cast<uint16_t>(out_offset + 1)] = text_attr;
+  if (out_offset_ < page_end) {
+    v[out_offset_] = ch;
+    v[static_cast<uint16_t>(out_offset_ + 1)] = text_attr_;
   }
-  out_offset = static_cast<uint16_t>(out_offset + kBytesPerCell);
-  ++out_col;
+  out_offset_ = static_cast<uint16_t>(out_offset_ + kBytesPerCell);
+  ++out_col_;
 }
 
 void Screen::new_row() {
-  out_col = 0;
-  ++out_row;
-  scr_goto(out_row, 0);
+  out_col_ = 0;
+  ++out_row_;
+  scr_goto(out_row_, 0);
 }
 
 void Screen::scr_puts(const char* text) {
-  VideoSegment& v = pc_.video(video_segment);
+  VideoSegment& v = pc_.video(video_segment_);
   const size_t end = geometry().page_bytes();
   for (const char* p = text; *p != '\0'; ++p) {
     const uint8_t ch = static_cast<uint8_t>(*p);
     if (ch == '\n') {
       new_row();
     } else if (ch == '\r') {
-      out_col = 0;
-      scr_goto(out_row, 0);
+      out_col_ = 0;
+      scr_goto(out_row_, 0);
     } else {
       put_cell(v, ch, end);
     }
@@ -117,85 +104,89 @@ void Screen::scr_puts(const char* text) {
 }
 
 void Screen::hprintf(const char* format, ...) {
-  if (hprintf_buffer == nullptr) return;
+  if (hprintf_buffer_ == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(hprintf_buffer, kScreenBufferBytes, format, args);
+  std::vsnprintf(hprintf_buffer_, kScreenBufferBytes, format, args);
   va_end(args);
-  scr_puts(hprintf_buffer);
+  scr_puts(hprintf_buffer_);
 }
 
 void Screen::scr_put_text(char* text) {
-  VideoSegment& v = pc_.video(video_segment);
+  VideoSegment& v = pc_.video(video_segment_);
   const size_t end = geometry().page_bytes();
   for (char* p = text; *p != '\0'; ++p) {
     uint8_t ch = static_cast<uint8_t>(*p);
     if (ch == '\n') {
-      if (show_controls) put_cell(v, ch, end);
+      if (show_controls_) put_cell(v, ch, end);
       new_row();
       continue;
     }
     if (ch == '\t') {
-      if (show_controls) {
+      if (show_controls_) {
         put_cell(v, ch, end);
       } else {
         do {
           put_cell(v, ' ', end);
-        } while (out_col % 8 != 0);
+        } while (out_col_ % 8 != 0);
       }
     } else {
-      if (!show_controls && ch < 0x20) ch = ' ';
-      if (!show_eight_bit && (ch & 0x80) != 0) ch &= 0x7F;
+      if (!show_controls_ && ch < 0x20) ch = ' ';
+      if (!show_eight_bit_ && (ch & 0x80) != 0) ch &= 0x7F;
       *p = static_cast<char>(ch);
       put_cell(v, ch, end);
     }
-    if (out_col > right_edge) {
+    if (out_col_ > right_edge_) {
       new_row();
       return;
     }
   }
 }
 
+void Screen::scr_paint_attr(uint8_t attr, int cells) {
+  VideoSegment& v = pc_.video(video_segment_);
+  for (int c = 0; c < cells; ++c) {
+    v[static_cast<uint16_t>(out_offset_ + c * kBytesPerCell + 1)] = attr;
+  }
+}
+
 void Screen::scr_clear() {
   const size_t bytes = geometry().page_bytes();
   for (size_t i = 0; i < bytes; i += kBytesPerCell) {
-    scrn_buf[i] = fill_char;
-    scrn_buf[i + 1] = text_attr;
+    scrn_buf_[i] = fill_char_;
+    scrn_buf_[i + 1] = text_attr_;
   }
   scr_goto(0, 0);
 }
 
 void Screen::scr_show() {
-  scr_put_image(scrn_buf);
+  scr_put_image(scrn_buf_);
 }
 
 void Screen::scr_put_image(const uint8_t* image) {
-  std::memcpy(pc_.video(video_segment).page0(), image, geometry().page_bytes());
+  std::memcpy(pc_.video(video_segment_).page0(), image, geometry().page_bytes());
 }
 
 // --- Screen Stack --------------------------------------------------------------
 
-void Screen::scr_push() {
+ScreenStatus Screen::scr_push() {
   void* node_block = pc_.heap_alloc(sizeof(StackNode));
-  if (node_block == nullptr) {
-    report("\x1b[2JCan't get Screen Stack Memory!");
-    return;
-  }
+  if (node_block == nullptr) return ScreenStatus::kScreenNotSaved;
   const TextGeometry g = geometry();
   auto* image = static_cast<uint8_t*>(pc_.heap_alloc(g.page_bytes()));
   if (image == nullptr) {
     pc_.heap_free(node_block);
-    report("\x1b[2JCan't get New Screen Memory!");
-    return;
+    return ScreenStatus::kScreenNotSaved;
   }
-  std::memcpy(image, pc_.video(video_segment).page0(), g.page_bytes());
+  std::memcpy(image, pc_.video(video_segment_).page0(), g.page_bytes());
   screen_stack_top_ = new (node_block) StackNode{screen_stack_top_, image, g};
+  return ScreenStatus::kOk;
 }
 
 void Screen::scr_pop() {
   StackNode* node = screen_stack_top_;
   if (node == &bottom_) return;
-  relay_page(node->image, node->geometry, pc_.video(video_segment).page0(), geometry());
+  relay_page(node->image, node->geometry, pc_.video(video_segment_).page0(), geometry());
   pc_.heap_free(node->image);
   screen_stack_top_ = node->below;
   pc_.heap_free(node);
@@ -235,12 +226,12 @@ int16_t Screen::bios_get_mode(int16_t& columns) {
 
 void Screen::bios_scroll_up(int16_t top, int16_t left, int16_t bottom, int16_t right,
                             int16_t lines) {
-  pc_.int10_scroll_up(low(lines), text_attr, low(top), low(left), low(bottom), low(right));
+  pc_.int10_scroll_up(low(lines), text_attr_, low(top), low(left), low(bottom), low(right));
 }
 
 void Screen::bios_scroll_down(int16_t top, int16_t left, int16_t bottom, int16_t right,
                               int16_t lines) {
-  pc_.int10_scroll_down(low(lines), text_attr, low(top), low(left), low(bottom), low(right));
+  pc_.int10_scroll_down(low(lines), text_attr_, low(top), low(left), low(bottom), low(right));
 }
 
 }  // namespace kivo

@@ -8,11 +8,12 @@
 //
 // One Screen per run, owned by the program's run state; the viewer, status
 // line, dialogs, line editor, pick list and colour page all draw through it.
-// The fields are the library's state as its callers use it: they set
-// `text_attr` and the display flags freely, and nobody saves or restores
-// them. Positions are not checked: a caller keeps its text inside the
-// screen, and offsets wrap within the 64 KB video segment; what would land
-// past the last cell of page 0 is dropped.
+// Its drawing state (`text_attr`, the output position, the display flags,
+// the buffers and the stack) is its own and changes only through its
+// operations: callers set `text_attr` and the display flags freely, and
+// nobody saves or restores them. Positions are not checked: a caller keeps
+// its text inside the screen, and offsets wrap within the 64 KB video
+// segment; what would land past the last cell of page 0 is dropped.
 //
 // The screen is as large as the BIOS data area says (80x25 on a standard
 // PC, the terminal's size here); every offset is computed from the columns
@@ -31,6 +32,14 @@ inline constexpr int kScreenBufferBytes = kPageBytes + 1;  // hprintf_buffer
 // scrn_buf holds the largest page the segment can hold.
 inline constexpr int kScreenImageBufferBytes = static_cast<int>(kSegmentBytes) + 1;
 
+// What starting the library or saving the screen came to. The library
+// reports nothing itself; its caller tells the user.
+enum class ScreenStatus {
+  kOk,
+  kNoBuffers,       // no memory for the library's buffers
+  kScreenNotSaved,  // no memory for a copy of the screen on the stack
+};
+
 class Screen {
  public:
   explicit Screen(Machine& pc) : pc_(pc) {}
@@ -39,9 +48,11 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   // Starts the library: notes the video mode, segment, DOS cursor and start
-  // attribute, allocates the two buffers (ending the program with status 3
-  // when it cannot), saves the screen on the stack and parks the cursor.
-  void scr_init();
+  // attribute, allocates the two buffers, saves the screen on the stack and
+  // parks the cursor. kNoBuffers when the buffers cannot be had: nothing is
+  // started then. kScreenNotSaved when only the save found no memory: the
+  // library runs, with the stack empty.
+  [[nodiscard]] ScreenStatus scr_init();
   // Ends it: sets the initial mode again (which also resets the cursor
   // shape), shows the saved DOS screen, puts the cursor back and frees the
   // buffers.
@@ -59,6 +70,9 @@ class Screen {
   // `show_eight_bit`, and the row ended after column `right_edge` or at a
   // line feed. Filtered characters are replaced in the caller's buffer.
   void scr_put_text(char* text);
+  // Stores `attr` into the attribute bytes of `cells` cells from the output
+  // position on, leaving their characters and the position as they are.
+  void scr_paint_attr(uint8_t attr, int cells);
   // Fills the screen's cells of scrn_buf with fill_char in text_attr and
   // homes the position.
   void scr_clear();
@@ -66,10 +80,9 @@ class Screen {
   // Copies an image of the screen's present size into video memory.
   void scr_put_image(const uint8_t* image);
 
-  // Saves video memory as the new top of the Screen Stack. When memory for
-  // it cannot be had, the message goes to standard error and nothing is
-  // pushed.
-  void scr_push();
+  // Saves video memory as the new top of the Screen Stack; kScreenNotSaved,
+  // with nothing pushed, when there is no memory for it.
+  [[nodiscard]] ScreenStatus scr_push();
   // Shows the top image again and discards it; nothing when the stack is
   // empty. An image saved at another screen size shows what fits of it from
   // the top left, blank where it has nothing.
@@ -106,20 +119,31 @@ class Screen {
 
   Machine& pc() { return pc_; }
 
-  uint16_t video_segment = kColourSegment;
-  int16_t initial_mode = kColourTextMode;
-  int16_t dos_cursor_row = 0;
-  int16_t dos_cursor_col = 0;
-  uint8_t text_attr = kNormalAttr;
-  uint8_t fill_char = ' ';
-  int16_t out_row = 0;
-  int16_t out_col = 0;
-  uint16_t out_offset = 0;
-  int16_t show_controls = 0;
-  int16_t show_eight_bit = 1;
-  int16_t right_edge = 79;
-  uint8_t* scrn_buf = nullptr;
-  char* hprintf_buffer = nullptr;
+  // --- Drawing state -------------------------------------------------------
+  // The attribute every write and every BIOS scroll's fill uses.
+  uint8_t text_attr() const { return text_attr_; }
+  void set_text_attr(uint8_t attr) { text_attr_ = attr; }
+  // The output position: set by scr_goto, moved on by every cell written.
+  int16_t out_row() const { return out_row_; }
+  int16_t out_col() const { return out_col_; }
+  uint16_t out_offset() const { return out_offset_; }
+  // The display switches of scr_put_text: control characters as their
+  // glyphs, and bytes with bit 7 set as they are.
+  bool show_controls() const { return show_controls_; }
+  void set_show_controls(bool on) { show_controls_ = on; }
+  void toggle_show_controls() { show_controls_ = !show_controls_; }
+  bool show_eight_bit() const { return show_eight_bit_; }
+  void set_show_eight_bit(bool on) { show_eight_bit_ = on; }
+  void toggle_show_eight_bit() { show_eight_bit_ = !show_eight_bit_; }
+  // The last column scr_put_text writes before it ends a row.
+  void set_right_edge(int16_t col) { right_edge_ = col; }
+  // Where video memory is (B000h for the monochrome mode 7, else B800h)
+  // and the mode found at start, both noted by scr_init.
+  uint16_t video_segment() const { return video_segment_; }
+  int16_t initial_mode() const { return initial_mode_; }
+  // From scr_init, which allocates the buffers, to scr_term, which frees
+  // them.
+  bool started() const { return scrn_buf_ != nullptr; }
 
  private:
   struct StackNode {
@@ -133,11 +157,23 @@ class Screen {
   }
   void put_cell(VideoSegment& v, uint8_t ch, size_t page_end);
   void new_row();
-  [[noreturn]] void no_memory(const char* what);
-  void report(const char* message);
   void free_buffers();
 
   Machine& pc_;
+  uint16_t video_segment_ = kColourSegment;
+  int16_t initial_mode_ = kColourTextMode;
+  int16_t dos_cursor_row_ = 0;
+  int16_t dos_cursor_col_ = 0;
+  uint8_t text_attr_ = kNormalAttr;
+  uint8_t fill_char_ = ' ';
+  int16_t out_row_ = 0;
+  int16_t out_col_ = 0;
+  uint16_t out_offset_ = 0;
+  bool show_controls_ = false;
+  bool show_eight_bit_ = true;
+  int16_t right_edge_ = kScreenCols - 1;
+  uint8_t* scrn_buf_ = nullptr;
+  char* hprintf_buffer_ = nullptr;
   StackNode bottom_{&bottom_, nullptr, {}};
   StackNode* screen_stack_top_ = &bottom_;
 };

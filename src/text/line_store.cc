@@ -7,20 +7,15 @@
 #include "dos/dos_file.h"
 
 namespace kivo {
-namespace {
-
-constexpr int kOpenFailedStatus = 1;
-
-}  // namespace
 
 LineStore::LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener)
     : pc_(pc), longest_line_(longest_line), listener_(listener) {
   std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
-  lines[0] = end_line_;
+  entries_[0] = end_line_;
 }
 
 LineStore::~LineStore() {
-  for (char*& line : lines) {
+  for (char*& line : entries_) {
     if (line != nullptr && line != end_line_) pc_.heap_free(line);
     line = nullptr;
   }
@@ -28,19 +23,19 @@ LineStore::~LineStore() {
 
 std::span<char* const> LineStore::from(int index) const {
   if (index < 0 || index >= kTableEntries) return {};
-  return std::span<char* const>(lines + index, static_cast<size_t>(kTableEntries - index));
+  return std::span<char* const>(entries_ + index, static_cast<size_t>(kTableEntries - index));
 }
 
-void LineStore::open_failed(int error, bool usage) {
-  listener_.open_failed(error, usage);
-  pc_.dos_exit(kOpenFailedStatus);
+std::optional<size_t> LineStore::line_length(int i) const {
+  const char* text = line(i);
+  if (text == nullptr) return std::nullopt;
+  return std::strlen(text);
 }
 
-int LineStore::open(DosFile& file, const char* name, bool usage) {
+int LineStore::open(DosFile& file, const char* name) {
   // A name longer than the file name buffer is refused, never cut.
-  if (std::strlen(name) >= kNameBufferBytes) open_failed(ENAMETOOLONG, usage);
-  if (int err = file.open(name, "r"); err != 0) open_failed(err, usage);
-  return 0;
+  if (std::strlen(name) >= kNameBufferBytes) return ENAMETOOLONG;
+  return file.open(name, "r");
 }
 
 int LineStore::read_line(DosFile& file) {
@@ -58,83 +53,93 @@ int LineStore::read_line(DosFile& file) {
   return static_cast<int>(len);
 }
 
-bool LineStore::store(int length, int& at) {
-  if (at == kMaxFileLines) {
-    listener_.load_stopped(LoadStop::kLineLimit);
-    return false;
-  }
+LoadStatus LineStore::store(int length, int& at) {
+  if (at == kMaxFileLines) return LoadStatus::kLineLimit;
   auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(length) + 1));
   if (block == nullptr) {
-    listener_.load_stopped(LoadStop::kOutOfMemory);
     // The line before is given up too, leaving some memory free.
     if (at > 0) {
-      pc_.heap_free(lines[--at]);
-      lines[at] = nullptr;
+      pc_.heap_free(entries_[--at]);
+      entries_[at] = nullptr;
     }
-    return false;
+    return LoadStatus::kOutOfMemory;
   }
   std::memcpy(block, read_buffer_, static_cast<size_t>(length) + 1);
-  lines[at++] = block;
-  return true;
+  entries_[at++] = block;
+  return LoadStatus::kComplete;
 }
 
-int16_t LineStore::load_file(const char* name) {
+LoadResult LineStore::load_file(const char* name) {
   listener_.text_replaced();
-  std::fill(std::begin(lines), std::end(lines), nullptr);
+  std::fill(std::begin(entries_), std::end(entries_), nullptr);
   DosFile file(pc_);
-  open(file, name, true);
+  if (const int error = open(file, name); error != 0) {
+    entries_[0] = end_line_;  // the empty text
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
   const int first_page = listener_.first_page_lines();
   int n = 0;
-  for (int length; (length = read_line(file)) >= 0 && store(length, n);) {
-    if (n == first_page) listener_.first_page_ready(name, *this);
+  LoadStatus status = LoadStatus::kComplete;
+  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
+    status = store(length, n);
+    if (status == LoadStatus::kComplete && n == first_page) {
+      listener_.first_page_ready(name, *this);
+    }
   }
-  lines[n] = end_line_;
-  lines[n + 1] = nullptr;
+  entries_[n] = end_line_;
+  entries_[n + 1] = nullptr;
   file.close();
-  return static_cast<int16_t>(n);
+  return LoadResult{status, static_cast<int16_t>(n), 0};
 }
 
-int16_t LineStore::append_file(const char* name) {
+LoadResult LineStore::append_file(const char* name) {
   int e = 0;
-  while (e < kTableEntries && lines[e] != nullptr) ++e;
+  while (e < kTableEntries && entries_[e] != nullptr) ++e;
   e = std::max(e - 1, 0);  // the end-of-file line, which appending overwrites
   const int first = e;
   DosFile file(pc_);
-  open(file, name, false);
-  for (int length; (length = read_line(file)) >= 0 && store(length, e);) {
+  if (const int error = open(file, name); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
   }
-  lines[e] = end_line_;
-  lines[e + 1] = nullptr;
+  LoadStatus status = LoadStatus::kComplete;
+  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
+    status = store(length, e);
+  }
+  entries_[e] = end_line_;
+  entries_[e + 1] = nullptr;
   file.close();
-  return static_cast<int16_t>(e - first);
+  return LoadResult{status, static_cast<int16_t>(e - first), 0};
 }
 
-int16_t LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
-  const int16_t total = static_cast<int16_t>(old_count + append_file(name));
+LoadResult LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
+  LoadResult result = append_file(name);
+  const int16_t total = static_cast<int16_t>(old_count + result.lines);
   if (index >= 0 && index < old_count && total > old_count) {
     // Moves table entries only: the new lines go in front of line `index`.
-    std::rotate(lines + index, lines + old_count, lines + total);
+    std::rotate(entries_ + index, entries_ + old_count, entries_ + total);
   }
-  return total;
+  result.lines = total;
+  return result;
 }
 
 int LineStore::end_index() const {
   int e = 0;
-  while (e < kTableEntries && lines[e] != nullptr && lines[e] != end_line_) ++e;
+  while (e < kTableEntries && entries_[e] != nullptr && entries_[e] != end_line_) ++e;
   return e;
 }
 
 int16_t LineStore::delete_line(int index) {
   if (index < 0 || index >= kTableEntries) return 0;
-  char* line = lines[index];
+  char* line = entries_[index];
   if (line == nullptr || line == end_line_) return 0;
   pc_.heap_free(line);
   // Every later entry moves down, the end-of-file line and the empty entry
   // that ends the table with them.
   int last = index + 1;
-  while (last < kTableEntries - 1 && lines[last] != nullptr) ++last;
-  std::memmove(lines + index, lines + index + 1, sizeof(char*) * static_cast<size_t>(last - index));
-  lines[last] = nullptr;
+  while (last < kTableEntries - 1 && entries_[last] != nullptr) ++last;
+  std::memmove(entries_ + index, entries_ + index + 1,
+               sizeof(char*) * static_cast<size_t>(last - index));
+  entries_[last] = nullptr;
   return 1;
 }
 
@@ -142,12 +147,12 @@ template <typename Keep>
 int16_t LineStore::compact(int first, Keep keep) {
   int to = first;
   int from_index = first;
-  for (; from_index < kTableEntries && lines[from_index] != nullptr &&
-         lines[from_index] != end_line_;
+  for (; from_index < kTableEntries && entries_[from_index] != nullptr &&
+         entries_[from_index] != end_line_;
        ++from_index) {
-    char* line = lines[from_index];
+    char* line = entries_[from_index];
     if (keep(from_index, line)) {
-      lines[to++] = line;
+      entries_[to++] = line;
     } else {
       pc_.heap_free(line);
     }
@@ -156,8 +161,8 @@ int16_t LineStore::compact(int first, Keep keep) {
   if (removed > 0 && from_index < kTableEntries) {
     // The end-of-file line follows the lines kept; the entries it leaves are
     // empty like the rest of the table behind it.
-    lines[to] = lines[from_index];
-    std::fill(lines + to + 1, lines + from_index + 1, nullptr);
+    entries_[to] = entries_[from_index];
+    std::fill(entries_ + to + 1, entries_ + from_index + 1, nullptr);
   }
   return static_cast<int16_t>(removed);
 }
@@ -197,16 +202,16 @@ int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
 }
 
 int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
-  for (int i = first; i >= 0 && i + 1 < kTableEntries && lines[i + 1] != nullptr; i += step) {
-    if (matcher.holds(lines[i])) return static_cast<int16_t>(i);
+  for (int i = first; i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr; i += step) {
+    if (matcher.holds(entries_[i])) return static_cast<int16_t>(i);
   }
   return -1;
 }
 
 void LineStore::free_lines() {
-  for (int i = 0; i + 1 < kTableEntries && lines[i + 1] != nullptr; ++i) {
-    pc_.heap_free(lines[i]);
-    lines[i] = nullptr;
+  for (int i = 0; i + 1 < kTableEntries && entries_[i + 1] != nullptr; ++i) {
+    pc_.heap_free(entries_[i]);
+    entries_[i] = nullptr;
   }
 }
 

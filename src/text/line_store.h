@@ -7,34 +7,49 @@
 // Deletions take lines out and free them at once; they never touch a file.
 //
 // One LineStore per run. Files are opened and closed within one call and
-// only read. What loading has to show (the first page, a load cut short, a
-// file that cannot be opened) it tells a LoadListener, which the viewer
-// supplies, so that the table knows nothing of the screen.
+// only read. Each load, append and merge returns how it ended (the whole
+// file, a full table, no memory, a file that cannot be opened) for the
+// program to tell the user and act on; what must be shown while a load runs
+// (its first page) it tells a LoadListener, which the viewer supplies, so
+// that the table knows nothing of the screen.
 #ifndef KIVO_TEXT_LINE_STORE_H_
 #define KIVO_TEXT_LINE_STORE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "dos/dos_limits.h"
 #include "host/machine.h"
 #include "text/search.h"
 
 namespace kivo {
 
-inline constexpr int kTableEntries = 10000;
-inline constexpr int16_t kMaxFileLines = 9998;  // the end-of-file line and the empty entry take two
-inline constexpr int kReadChars = 1031;         // a longer line arrives in pieces
-inline constexpr int kReadBufferBytes = 1034;
-inline constexpr int kNameBufferBytes = 66;  // 65 characters and NUL
-inline constexpr int16_t kFirstPageLines = 25;
+// The lines of the first page on the standard screen.
+inline constexpr int16_t kFirstPageLines = kScreenRows;
 inline constexpr char kEndOfFileText[] = "********** End of File **********\n";
 
 class LineStore;
 
-// Why a load stopped before the end of its file.
-enum class LoadStop { kLineLimit, kOutOfMemory };
+// How a load, an append or a merge ended.
+enum class LoadStatus {
+  kComplete,     // the whole file is in the table
+  kLineLimit,    // the table is full: the lines read before stay
+  kOutOfMemory,  // no memory for a line: the lines read stay, all but the last
+  kOpenFailed,   // the file cannot be opened (or its name is too long)
+};
 
-// What loading tells the viewer.
+struct LoadResult {
+  LoadStatus status = LoadStatus::kComplete;
+  // load_file: the lines stored; append_file: the lines added (-1 when
+  // memory ran out before the first, which gives up the last line held);
+  // merge_file: the new line count.
+  int16_t lines = 0;
+  int error = 0;  // kOpenFailed: the errno value
+};
+
+// What loading tells the viewer while it runs.
 class LoadListener {
  public:
   virtual ~LoadListener() = default;
@@ -47,13 +62,6 @@ class LoadListener {
   // first_page_lines() lines and the entry after them is empty (the
   // end-of-file line comes at the end).
   virtual void first_page_ready(const char* name, const LineStore& store) = 0;
-  // The load stops early, keeping what was read; returns once the user has
-  // been told.
-  virtual void load_stopped(LoadStop why) = 0;
-  // The file cannot be opened (error is an errno value; `usage` for the
-  // first load of a run). Ends the program; if it returns, the store ends
-  // it with status 1.
-  virtual void open_failed(int error, bool usage) = 0;
 };
 
 class LineStore {
@@ -64,17 +72,18 @@ class LineStore {
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
-  // Replaces the text with the file's lines and returns their number; the
-  // listener hears of it first, and again as soon as its first page is in
-  // memory. A full table or no memory ends the load early, keeping what was
-  // read (with no memory, all but the last line).
-  int16_t load_file(const char* name);
-  // Adds the file's lines after the last line; returns how many (-1 when
-  // memory ran out before the first, which gives up the last line held).
-  int16_t append_file(const char* name);
+  // Replaces the text with the file's lines; the listener hears of it
+  // first, and again as soon as its first page is in memory. A full table
+  // or no memory ends the load early, keeping what was read (with no
+  // memory, all but the last line). A file that cannot be opened leaves the
+  // empty text.
+  [[nodiscard]] LoadResult load_file(const char* name);
+  // Adds the file's lines after the last line; a file that cannot be
+  // opened changes nothing.
+  [[nodiscard]] LoadResult append_file(const char* name);
   // Inserts the file's lines in front of the line at `index` (appends when
-  // index is not below old_count); returns the new line count.
-  int16_t merge_file(const char* name, int16_t index, int16_t old_count);
+  // index is not below old_count).
+  [[nodiscard]] LoadResult merge_file(const char* name, int16_t index, int16_t old_count);
   // Releases every file line.
   void free_lines();
 
@@ -97,16 +106,20 @@ class LineStore {
   // holds the matcher's text; -1 when the walk leaves the file lines first.
   int16_t search(int first, int step, LineMatcher& matcher) const;
 
+  // --- Reading: the table changes only through the operations above. ---------
+  // Entry i: a file line, the end-of-file line, or null for an empty entry
+  // or an index outside the table.
+  const char* line(int i) const { return i >= 0 && i < kTableEntries ? entries_[i] : nullptr; }
+  // The length of entry i's line as stored, its line feed included; none
+  // for an empty entry.
+  std::optional<size_t> line_length(int i) const;
   // The table from `index` on (empty past its end).
   std::span<char* const> from(int index) const;
   // Whether index i holds a file line: entry i + 1 is not empty.
   bool holds_line(int i) const {
-    return i >= 0 && i + 1 < kTableEntries && lines[i + 1] != nullptr;
+    return i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr;
   }
   bool is_end_line(const char* line) const { return line == end_line_; }
-  char* end_line() { return end_line_; }
-
-  char* lines[kTableEntries] = {};
 
  private:
   // Reads the next piece of a line (at most kReadChars bytes) into the read
@@ -115,12 +128,13 @@ class LineStore {
   // and longest_line notes its length as read. Returns the line's length,
   // or -1 at the end of the file.
   int read_line(class DosFile& file);
-  [[noreturn]] void open_failed(int error, bool usage);
-  int open(class DosFile& file, const char* name, bool usage);
-  // Stores the line just read in entry `at` and moves `at` on. False when
-  // the load must stop: the table is full, or memory ran out (and the line
-  // before was given up too); the listener is told.
-  bool store(int length, int& at);
+  // 0, or why the file cannot be opened (a name too long for the file name
+  // buffer is refused, never cut).
+  int open(class DosFile& file, const char* name);
+  // Stores the line just read in entry `at` and moves `at` on: kComplete.
+  // Otherwise the load must stop: the table is full, or memory ran out (and
+  // the line before was given up too).
+  LoadStatus store(int length, int& at);
   // Keeps the entries from `first` for which keep(line) holds, in order,
   // frees the others, and moves the end-of-file line and the empty entries
   // up behind them. Returns the lines removed.
@@ -132,6 +146,7 @@ class LineStore {
   Machine& pc_;
   int16_t& longest_line_;
   LoadListener& listener_;
+  char* entries_[kTableEntries] = {};
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
 };

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "dos/dos_limits.h"
+
 namespace kivo {
 
-// The longest line the table holds (1,031 characters read and the line feed
-// added) and its terminator.
-inline constexpr size_t kLineCopyBytes = 1033;
+// The longest line the table holds (a read and the line feed added) and its
+// terminator.
+inline constexpr size_t kLineCopyBytes = kLongestLineBytes;
 
 // Folds "A" to "Z" in place; every other byte stays.
 void lower_case(char* text);

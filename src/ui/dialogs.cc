@@ -120,7 +120,7 @@ void Dialogs::dlg_title(int16_t index, int16_t row) {
 }
 
 uint16_t Dialogs::dlg_message(int16_t wait, int16_t row, const char* text) {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
   if (wait != 0) return wait_key(text);
@@ -129,7 +129,7 @@ uint16_t Dialogs::dlg_message(int16_t wait, int16_t row, const char* text) {
 }
 
 uint16_t Dialogs::dlg_ask(int16_t row, const char* question, const char* answers) {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
   scr_.scr_puts(question);
@@ -151,7 +151,7 @@ uint16_t Dialogs::read_answer(const char* answers) {
 
 int16_t Dialogs::dlg_input(int16_t row, int16_t title, const char* prompt, char* buffer,
                            int16_t max_length) {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   if (title >= 0) dlg_title(title, static_cast<int16_t>(row + 2));
   const int16_t prompt_length = static_cast<int16_t>(std::strlen(prompt));
@@ -166,7 +166,7 @@ int16_t Dialogs::dlg_input(int16_t row, int16_t title, const char* prompt, char*
 }
 
 void Dialogs::show_help() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   // The page keeps its 80x25 layout at the top left of a larger screen, the
   // rest blank; a shorter screen cuts its last rows.
   scr_.blank_screen();

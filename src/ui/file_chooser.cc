@@ -130,7 +130,7 @@ char* FileChooser::expand_pattern(const char* pattern) {
 }
 
 void FileChooser::draw_box() {
-  scr_.text_attr = settings_.dialog_attr();
+  scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kPickRow);
   dialogs_.dlg_title(kTitlePickList, static_cast<int16_t>(kPickRow + 2));
 }
@@ -182,14 +182,14 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     if (typed_name[0] == '\0') std::snprintf(typed_name, sizeof typed_name, "%c", key);
     scr_.scr_goto(kNameRow, kTextColumn);
     scr_.bios_set_cursor(kNameRow, kTextColumn);
-    if (edit_line(scr_, typed_name, kTypedNameLimit, kTypedNameLimit, 1) == kEditEsc) {
+    if (edit_line(scr_, typed_name, kDosNameBytes, kDosNameBytes, 1) == kEditEsc) {
       show_name(names, count, n);
       continue;
     }
     char* path = expand_pattern(typed_name);
     if (path == nullptr) {
       // Nothing matched: the screen is cleared and the list shown again.
-      scr_.text_attr = settings_.normal_attr();
+      scr_.set_text_attr(settings_.normal_attr());
       scr_.blank_screen();
       scr_.scr_goto(0, 0);
       draw_box();

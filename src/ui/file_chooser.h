@@ -16,15 +16,13 @@
 #include <cstdint>
 
 #include "config/settings.h"
+#include "dos/dos_limits.h"
 #include "host/machine.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"
 
 namespace kivo {
 
-inline constexpr size_t kTypedNameBytes = 66;
-inline constexpr int16_t kTypedNameLimit = 65;  // 64 characters
-inline constexpr size_t kPathBufferBytes = 65;  // 64 characters and NUL
 inline constexpr size_t kMatchBufferBytes = 3328;
 inline constexpr int16_t kMatchTableEntries = 256;
 inline constexpr int16_t kPickRow = 10;
@@ -61,7 +59,7 @@ class FileChooser {
   // after Esc (index unchanged). The box stays on the screen.
   const char* pick_file(char* const* names, int16_t count, int16_t& index);
 
-  // Turns a name or pattern of at most 64 characters into the path of one
+  // Turns a name or pattern of at most kDosNameChars into the path of one
   // existing file in the path buffer, or null (nothing matches, the user left
   // the list of matches, or the path would not fit).
   char* expand_pattern(const char* pattern);
@@ -72,8 +70,8 @@ class FileChooser {
   // Returns the names stored. Leaves the transfer area as it found it.
   int16_t find_files(const char* pattern, char* buffer, size_t size, uint16_t attributes);
 
-  char typed_name[kTypedNameBytes] = {};
-  char path_buffer[kPathBufferBytes] = {};
+  char typed_name[kNameBufferBytes] = {};  // edited to at most kDosNameChars
+  char path_buffer[kDosNameBytes] = {};
   char match_buffer[kMatchBufferBytes] = {};
   char* match_table[kMatchTableEntries] = {};
 

@@ -35,7 +35,7 @@ struct Field {
   }
 
   void set_cursor_shape() {
-    const bool mono = scr.video_segment == kMonoSegment;
+    const bool mono = scr.video_segment() == kMonoSegment;
     if (insert) {
       scr.bios_cursor_shape(mono ? 11 : 6, mono ? 12 : 7);
     } else {

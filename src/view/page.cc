@@ -4,14 +4,17 @@
 #include <cstring>
 
 namespace kivo {
-namespace {
-
-}  // namespace
 
 Page::Look Page::look(int16_t column_offset) const {
-  return Look{column_offset,           view_.mark_start,        view_.mark_stop,
-              scr_.show_controls,      scr_.show_eight_bit,     scr_.bios_screen_columns(),
-              settings_.line_numbers(), settings_.normal_attr(), settings_.marked_attr(),
+  return Look{column_offset,
+              view_.mark_start,
+              view_.mark_stop,
+              scr_.bios_screen_columns(),
+              scr_.show_controls(),
+              scr_.show_eight_bit(),
+              settings_.line_numbers(),
+              settings_.normal_attr(),
+              settings_.marked_attr(),
               settings_.status_attr()};
 }
 
@@ -19,23 +22,16 @@ bool Page::row_on_page(int row) const {
   return row >= view_.page_first_row && row <= view_.page_last_row;
 }
 
-void Page::paint_row_attr(uint8_t attr) {
-  VideoSegment& v = scr_.pc().video(scr_.video_segment);
-  for (int c = 0; c < columns_; ++c) {
-    v[static_cast<uint16_t>(scr_.out_offset + c * kBytesPerCell + 1)] = attr;
-  }
-}
-
 void Page::draw_marker(int16_t top_line, int i) {
-  scr_.text_attr = settings_.status_attr();
+  scr_.set_text_attr(settings_.status_attr());
   const int style = settings_.marker_style();
   if (i == view_.marker_row) {
     if (style == kMarkerArrow) {
       const char arrow[] = {static_cast<char>(kArrowGlyph), '\0'};
       scr_.scr_puts(arrow);
     } else if (style == kMarkerBar) {
-      if (view_.marked(top_line + i)) scr_.text_attr = settings_.bar_marked_attr();
-      paint_row_attr(scr_.text_attr);
+      if (view_.marked(top_line + i)) scr_.set_text_attr(settings_.bar_marked_attr());
+      scr_.scr_paint_attr(scr_.text_attr(), columns_);
     }
   } else if (style == kMarkerArrow) {
     scr_.scr_puts(" ");
@@ -44,17 +40,17 @@ void Page::draw_marker(int16_t top_line, int i) {
 
 void Page::erase_marker(int style, int n) {
   if (style == kMarkerArrow) {
-    scr_.text_attr = settings_.status_attr();
+    scr_.set_text_attr(settings_.status_attr());
     scr_.scr_puts(" ");
   } else if (style == kMarkerBar) {
-    scr_.text_attr = view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr();
-    paint_row_attr(scr_.text_attr);
+    scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
+    scr_.scr_paint_attr(scr_.text_attr(), columns_);
   }
 }
 
 void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line) {
   if (settings_.marker_style() == kMarkerArrow) draw_marker(top_line, i);
-  scr_.text_attr = view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr();
+  scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
   if (line == nullptr) {
     scr_.scr_puts("\n");
     return;
@@ -67,7 +63,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   }
   const size_t length = std::strlen(line);
   const size_t offset = static_cast<uint16_t>(column_offset);
-  const int16_t row = scr_.out_row;
+  const int16_t row = scr_.out_row();
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown
     // as its glyph whatever the display of control characters, then the
@@ -88,42 +84,73 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   row_buffer_[prefix + take] = '\0';
   scr_.scr_put_text(row_buffer_);
   // A line without a line feed (or cut above) ends its row all the same.
-  if (scr_.out_row == row) {
-    scr_.out_col = 0;
+  if (scr_.out_row() == row) {
     scr_.scr_goto(static_cast<int16_t>(row + 1), 0);
+  }
+}
+
+void Page::draw_current_number(int16_t top_line) {
+  const uint8_t position = settings_.status_position();
+  if (position != 1 && position != 2) return;
+  scr_.set_text_attr(settings_.status_attr());
+  scr_.scr_goto(position == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1), 0);
+  scr_.hprintf("  %5u ",
+               static_cast<unsigned>(static_cast<uint16_t>(top_line + view_.marker_row + 1)));
+}
+
+void Page::move_marker(int16_t top_line) {
+  ++counts_.marker_only;
+  const int16_t first = view_.page_first_row;
+  scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
+  erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
+  scr_.scr_goto(static_cast<int16_t>(first + view_.marker_row), 0);
+  draw_marker(top_line, view_.marker_row);
+}
+
+void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line,
+                     bool valid) {
+  const int16_t first = view_.page_first_row;
+  const int16_t last = view_.page_last_row;
+  const int16_t right = static_cast<int16_t>(columns_ - 1);
+  const int16_t k = static_cast<int16_t>(last - first);
+  auto slot = [&](int i) -> const char* {
+    return static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : nullptr;
+  };
+  scr_.set_text_attr(settings_.normal_attr());
+  const int d = prev_top_line_ - top_line;
+  const bool same_marker = view_.marker_row == prev_marker_row_;
+  if (valid && d == -1 && same_marker) {
+    ++counts_.scroll;
+    scr_.bios_scroll_up(first, view_.text_first_col, last, right, 1);
+    scr_.scr_goto(last, 0);
+    if (slot(k) != nullptr) draw_line(slot(k), top_line + k, k, column_offset, top_line);
+  } else if (valid && d == 1 && same_marker) {
+    ++counts_.scroll;
+    scr_.bios_scroll_down(first, view_.text_first_col, last, right, 1);
+    scr_.scr_goto(first, 0);
+    draw_line(slot(0), top_line, 0, column_offset, top_line);
+  } else {
+    ++counts_.full;
+    scr_.bios_scroll_up(first, view_.text_first_col, last, right, 0);
+    scr_.scr_goto(first, 0);
+    for (int i = 0; i <= k; ++i) draw_line(slot(i), top_line + i, i, column_offset, top_line);
   }
 }
 
 void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line) {
   columns_ = scr_.bios_screen_columns();
-  const int16_t right = static_cast<int16_t>(columns_ - 1);
-  scr_.right_edge = right;
-  const uint8_t position = settings_.status_position();
-  if (position == 1 || position == 2) {
-    scr_.text_attr = settings_.status_attr();
-    scr_.scr_goto(position == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1), 0);
-    scr_.hprintf("  %5u ",
-                 static_cast<unsigned>(static_cast<uint16_t>(top_line + view_.marker_row + 1)));
-  }
+  scr_.set_right_edge(static_cast<int16_t>(columns_ - 1));
+  draw_current_number(top_line);
   const int style = settings_.marker_style();
   const int16_t first = view_.page_first_row;
-  const int16_t k = static_cast<int16_t>(view_.page_last_row - view_.page_first_row);
   // What the screen shows can be built on only if nothing drew over it and
   // the page still has the same place.
   const Look now = look(column_offset);
-  const bool valid = valid_ && first == prev_first_row_ && view_.page_last_row == prev_last_row_ &&
-                     view_.text_first_col == prev_text_first_col_ && now == prev_look_;
-  auto slot = [&](int i) -> const char* {
-    return static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : nullptr;
-  };
+  const bool valid = valid_ && view_.geometry() == prev_geometry_ && now == prev_look_;
 
   if (valid && top_line == prev_top_line_ && style == prev_marker_style_ &&
       view_.marker_row != prev_marker_row_) {
-    ++counts_.marker_only;
-    scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
-    erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
-    scr_.scr_goto(static_cast<int16_t>(first + view_.marker_row), 0);
-    draw_marker(top_line, view_.marker_row);
+    move_marker(top_line);
   } else {
     // The bar last drawn goes first, even when the style has just changed:
     // a scroll would otherwise carry its colour along with the text.
@@ -131,25 +158,7 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
       scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
       erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
     }
-    scr_.text_attr = settings_.normal_attr();
-    const int d = prev_top_line_ - top_line;
-    const bool same_marker = view_.marker_row == prev_marker_row_;
-    if (valid && d == -1 && same_marker) {
-      ++counts_.scroll;
-      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, right, 1);
-      scr_.scr_goto(view_.page_last_row, 0);
-      if (slot(k) != nullptr) draw_line(slot(k), top_line + k, k, column_offset, top_line);
-    } else if (valid && d == 1 && same_marker) {
-      ++counts_.scroll;
-      scr_.bios_scroll_down(first, view_.text_first_col, view_.page_last_row, right, 1);
-      scr_.scr_goto(first, 0);
-      draw_line(slot(0), top_line, 0, column_offset, top_line);
-    } else {
-      ++counts_.full;
-      scr_.bios_scroll_up(first, view_.text_first_col, view_.page_last_row, right, 0);
-      scr_.scr_goto(first, 0);
-      for (int i = 0; i <= k; ++i) draw_line(slot(i), top_line + i, i, column_offset, top_line);
-    }
+    draw_rows(lines, column_offset, top_line, valid);
     if (style == kMarkerBar) {
       scr_.scr_goto(static_cast<int16_t>(first + view_.marker_row), 0);
       draw_marker(top_line, view_.marker_row);
@@ -158,9 +167,7 @@ void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_
   prev_top_line_ = top_line;
   prev_marker_style_ = static_cast<int16_t>(style);
   prev_marker_row_ = view_.marker_row;
-  prev_first_row_ = first;
-  prev_last_row_ = view_.page_last_row;
-  prev_text_first_col_ = view_.text_first_col;
+  prev_geometry_ = view_.geometry();
   prev_look_ = now;
   valid_ = true;
 }

@@ -17,12 +17,14 @@
 #include <span>
 
 #include "config/settings.h"
+#include "dos/dos_limits.h"
 #include "screen/screen.h"
 #include "view/view_state.h"
 
 namespace kivo {
 
-inline constexpr int kRowBufferBytes = 1042;  // prefix, the longest line, NUL
+inline constexpr int kLineNumberPrefixChars = 9;  // "[00042]: "
+inline constexpr int kRowBufferBytes = kLineNumberPrefixChars + kLongestLineBytes;
 inline constexpr uint8_t kArrowGlyph = 0x10;
 inline constexpr uint8_t kShortLineGlyph = 0x11;
 
@@ -43,16 +45,23 @@ class Page {
   const Counts& counts() const { return counts_; }
 
  private:
+  // The current line's number at the left end of the status line.
+  void draw_current_number(int16_t top_line);
+  // Takes the marker off its last row and draws it on its new one.
+  void move_marker(int16_t top_line);
+  // The page's rows: one scrolled in when the top line moved by one and
+  // what the screen shows is `valid`, else all of them.
+  void draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line, bool valid);
   void draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line);
   void draw_marker(int16_t top_line, int i);
   void erase_marker(int style, int n);
-  void paint_row_attr(uint8_t attr);
   bool row_on_page(int row) const;
 
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int16_t column_offset, mark_start, mark_stop, show_controls, show_eight_bit, columns;
+    int16_t column_offset, mark_start, mark_stop, columns;
+    bool show_controls, show_eight_bit;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
   };
@@ -65,9 +74,7 @@ class Page {
   int16_t prev_top_line_ = 0;
   int16_t prev_marker_row_ = 0;
   int16_t prev_marker_style_ = 0;
-  int16_t prev_first_row_ = -1;
-  int16_t prev_last_row_ = -1;
-  int16_t prev_text_first_col_ = -1;
+  PageGeometry prev_geometry_{-1, -1, -1};
   bool valid_ = false;
   int16_t columns_ = kScreenCols;  // the screen's width while drawing
   Counts counts_;

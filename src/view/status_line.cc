@@ -10,48 +10,30 @@ int16_t StatusLine::status_row() const {
   return settings_.status_position() == 1 ? 0 : static_cast<int16_t>(scr_.bios_screen_rows() - 1);
 }
 
-void StatusLine::draw_status(const char* name, int16_t count) {
-  if (name != nullptr) {
-    // A name too long for the status line shows its last 13 characters.
-    const char* base = base_name(name);
-    const size_t len = std::strlen(base);
-    const size_t keep = kStatusNameBytes - 1;
-    std::memcpy(status_name, len > keep ? base + len - keep : base, (len > keep ? keep : len) + 1);
-    status_name[keep] = '\0';
-  }
+void StatusLine::keep_name(const char* name) {
+  // A name too long for the status line shows its last 13 characters.
+  const char* base = base_name(name);
+  const size_t len = std::strlen(base);
+  const size_t keep = kStatusNameBytes - 1;
+  std::memcpy(status_name, len > keep ? base + len - keep : base, (len > keep ? keep : len) + 1);
+  status_name[keep] = '\0';
+}
 
-  const int16_t last_screen_row = static_cast<int16_t>(scr_.bios_screen_rows() - 1);
-  switch (settings_.status_position()) {
-    case 0:
-      view_.page_first_row = 0, view_.page_last_row = last_screen_row;
-      break;
-    case 1:
-      view_.page_first_row = 1, view_.page_last_row = last_screen_row;
-      break;
-    case 2:
-      view_.page_first_row = 0, view_.page_last_row = static_cast<int16_t>(last_screen_row - 1);
-      break;
-    default:
-      break;
-  }
-
+void StatusLine::apply_marker_style() {
   const int style = settings_.marker_style();
   if (style != view_.applied_marker_style) {
     if (style == kMarkerArrow) view_.marker_row = view_.saved_marker_row;
     if (style == kMarkerNone) view_.saved_marker_row = view_.marker_row;
     view_.applied_marker_style = static_cast<int16_t>(style);
   }
-  if (style == kMarkerArrow) {
-    view_.text_first_col = 1;
-  } else {
-    view_.text_first_col = 0;
-    if (style == kMarkerNone) view_.marker_row = 0;
-  }
+  if (style == kMarkerNone) view_.marker_row = 0;
   // The marker never stands outside the page.
   const int16_t last_row = static_cast<int16_t>(view_.page_last_row - view_.page_first_row);
   if (view_.marker_row > last_row) view_.marker_row = last_row;
   if (view_.marker_row < 0) view_.marker_row = 0;
+}
 
+void StatusLine::format_text(int16_t count) {
   // On a screen wider than 80 columns the text widens before the name, so
   // that the name stays at the end of the row.
   const int widen = std::max(0, scr_.bios_screen_columns() - kScreenCols);
@@ -66,10 +48,17 @@ void StatusLine::draw_status(const char* name, int16_t count) {
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_stop + 1)),
                   static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name);
   }
+}
 
+void StatusLine::draw_status(const char* name, int16_t count) {
+  if (name != nullptr) keep_name(name);
+  view_.set_geometry(page_geometry(scr_.bios_screen_rows(), settings_.status_position(),
+                                   settings_.marker_style(), view_.geometry()));
+  apply_marker_style();
+  format_text(count);
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
-  scr_.text_attr = settings_.status_attr();
+  scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(status_row(), 8);
   scr_.scr_puts(status_text);
 }

@@ -39,11 +39,19 @@ class StatusLine {
   char status_text[kStatusTextBytes] = {};
 
  private:
+  // Keeps the part of the name after its last separator in status_name.
+  void keep_name(const char* name);
+  // Puts the marker row aside when the marker goes, brings it back with the
+  // arrow, and keeps it inside the page.
+  void apply_marker_style();
+  // The loading text when count is negative, else the marks, the count and
+  // the name.
+  void format_text(int16_t count);
+
   Screen& scr_;
   const Settings& settings_;
   ViewState& view_;
 };
-
 
 }  // namespace kivo
 

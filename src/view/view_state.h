@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "view/page_geometry.h"
+
 namespace kivo {
 
 inline constexpr int16_t kJumpWidth = 79;
@@ -20,15 +22,21 @@ struct ViewState {
   int16_t jump_width = kJumpWidth;
   int16_t mark_start = 0;
   int16_t mark_stop = 0;
-  int16_t page_first_row = 1;
-  int16_t page_last_row = 24;
-  int16_t text_first_col = 1;
+  int16_t page_first_row = PageGeometry{}.page_first_row;
+  int16_t page_last_row = PageGeometry{}.page_last_row;
+  int16_t text_first_col = PageGeometry{}.text_first_col;
   int16_t longest_line = 0;
   int16_t applied_marker_style = 0;
   int16_t saved_marker_row = 0;
 
   int16_t current_line() const { return static_cast<int16_t>(top_line + marker_row); }
   bool marked(int n) const { return mark_start <= n && n <= mark_stop; }
+  PageGeometry geometry() const { return {page_first_row, page_last_row, text_first_col}; }
+  void set_geometry(const PageGeometry& g) {
+    page_first_row = g.page_first_row;
+    page_last_row = g.page_last_row;
+    text_first_col = g.text_first_col;
+  }
 };
 
 }  // namespace kivo

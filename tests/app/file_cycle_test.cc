@@ -157,12 +157,12 @@ TEST_F(FileCycleTest, ATypedPatternOffersItsSortedMatches) {
 }
 
 TEST_F(FileCycleTest, APartialLoadIsReportedBeforeTheFirstPage) {
-  m.write_file("big.txt", numbered(10000));
+  m.write_file("big.txt", numbered(kTableEntries));
   start({"big.txt"});
   EXPECT_NE(m.row(11).find("Line limit reached, partial file loaded.  Touch space bar to"),
             std::string::npos);
   m.press("Space");
-  EXPECT_EQ(line_count(), " 9998");
+  EXPECT_EQ(line_count(), " " + std::to_string(kMaxFileLines));
   EXPECT_EQ(rows(1, 1), " line 01\n");
   EXPECT_EQ(m.row(11).find("Line limit"), std::string::npos);
 }

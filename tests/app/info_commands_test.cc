@@ -1,6 +1,7 @@
-// Goto (G), line length (L) and file statistics (D) through the whole
-// program, with the default settings: status line on top, arrow marker on
-// page row 3.
+// Goto (G), line length (L) and file statistics (D): where the line-length
+// box stands and how the statistics line is worded, over tables of cases,
+// then the commands through the whole program, with the default settings:
+// status line on top, arrow marker on page row 3.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +10,54 @@
 #include <ctime>
 #include <string>
 
+#include "app/info_commands.h"
 #include "run_fixture.h"
 
 namespace kivo {
 namespace {
+
+TEST(LineLengthBoxRow, BelowTheLineUntilFiveRowsFromTheBottomThenAbove) {
+  EXPECT_EQ(line_length_box_row(1, 0, 25), 2);
+  EXPECT_EQ(line_length_box_row(1, 19, 25), 21);  // rows 21..23, the line on 20
+  EXPECT_EQ(line_length_box_row(1, 20, 25), 18);  // rows 18..20, the line on 21
+  EXPECT_EQ(line_length_box_row(0, 24, 25), 21);  // no status line: the line on 24
+  EXPECT_EQ(line_length_box_row(1, 14, 20), 16);  // 20 rows: rows 16..18, the line on 15
+  EXPECT_EQ(line_length_box_row(1, 15, 20), 13);  // rows 13..15, the line on 16
+  EXPECT_EQ(line_length_box_row(1, 44, 50), 46);
+  EXPECT_EQ(line_length_box_row(1, 45, 50), 43);
+}
+
+std::tm local(int year, int mon, int mday, int hour, int min, int sec, int wday) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = mon - 1;
+  t.tm_mday = mday;
+  t.tm_hour = hour;
+  t.tm_min = min;
+  t.tm_sec = sec;
+  t.tm_wday = wday;
+  return t;
+}
+
+TEST(StatisticsLine, PlacesTheYearBeforeTheTimeAndPadsTheFields) {
+  char out[256];
+  const DateWords monday = date_words(local(1987, 3, 9, 14, 5, 9, 1));
+  EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "C:\\DOCS\\README.TXT", monday,
+                                               4321, 98)),
+            "README.TXT     Mon Mar 09 1987 14:05:09    4321 Bytes     98 Lines");
+  const DateWords saturday = date_words(local(2022, 12, 31, 23, 59, 58, 6));
+  EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "A:NOTES", saturday, 0, 0)),
+            "A:NOTES        Sat Dec 31 2022 23:59:58       0 Bytes      0 Lines");
+  // A long name is not cut; large sizes widen their field instead of
+  // wrapping around.
+  EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "dir/a-rather-long-name.txt",
+                                               saturday, 5000000000ULL, 9998)),
+            "a-rather-long-name.txt  Sat Dec 31 2022 23:59:58 5000000000 Bytes   9998 Lines");
+  EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "big", saturday, 2147483648ULL, 1)),
+            "big            Sat Dec 31 2022 23:59:58 2147483648 Bytes      1 Lines");
+}
+
+// --- The commands ----------------------------------------------------------------
 
 constexpr time_t kMarch9th1987 = 542315109;  // 14:05:09 in EST5, a Monday
 

@@ -1,6 +1,7 @@
 // What a load shows: the first page as soon as it is in memory, the
 // partial-load messages, and the report of a file that cannot be opened,
-// through the run's own wiring of the line store to the screen.
+// through the run's own wiring of the line store to the screen and its
+// handling of the load's result.
 #include "app/load_screen.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,17 @@ struct Rig {
   // that waits takes a key queued for it.
   void as_program(const std::function<void()>& f) {
     m.start([&](Machine&, std::vector<std::string>&) {
-      run->screen.scr_init();
+      EXPECT_EQ(run->screen.scr_init(), ScreenStatus::kOk);
       f();
       return 0;
     });
+  }
+  // A load or an append as the file cycle makes it: the result acted on.
+  int16_t load(const char* name) {
+    return run->load_screen.settle(run->lines.load_file(name), true);
+  }
+  int16_t append(const char* name) {
+    return run->load_screen.settle(run->lines.append_file(name), false);
   }
   HeadlessMachine m;
   std::unique_ptr<Kivo> run = std::make_unique<Kivo>(m);
@@ -46,7 +54,7 @@ TEST(LoadScreen, DrawsTheFirstPageOnceTheTwentyFifthLineIsIn) {
   for (int n : {24, 25, 40}) {
     Rig rig;
     rig.m.write_file("long.txt", numbered(n));
-    rig.as_program([&] { rig.run->lines.load_file("long.txt"); });
+    rig.as_program([&] { EXPECT_EQ(rig.load("long.txt"), n); });
     ASSERT_TRUE(rig.m.ended());
     const HeadlessMachine& m = rig.m;
     if (n < 25) {
@@ -71,7 +79,8 @@ TEST(LoadScreen, ALoadCutShortIsReportedAndWaitsForAKey) {
     const char* message;
   };
   const Case cases[] = {
-      {-1, 9999, "Line limit reached, partial file loaded.  Touch space bar to continue..."},
+      {-1, kMaxFileLines + 1,
+       "Line limit reached, partial file loaded.  Touch space bar to continue..."},
       {3, 5, "Out of memory, partial file loaded.  Touch space bar to continue...     "},
   };
   for (const Case& c : cases) {
@@ -79,7 +88,7 @@ TEST(LoadScreen, ALoadCutShortIsReportedAndWaitsForAKey) {
     rig.m.write_file("t.txt", numbered(c.lines));
     rig.as_program([&] {
       if (c.allocations >= 0) rig.m.fail_allocations_after(c.allocations);
-      rig.run->lines.load_file("t.txt");
+      rig.load("t.txt");
     });
     ASSERT_TRUE(rig.m.waiting()) << c.message;
     EXPECT_EQ(rig.m.cells(11, 5, 72), c.message);
@@ -115,12 +124,12 @@ TEST(LoadScreen, AFileThatCannotBeOpenedGivesTheScreenBackAndEndsTheRun) {
     }
     rig.as_program([&] {
       rig.run->screen.scr_goto(0, 0);
-      rig.run->screen.text_attr = 0x1E;
+      rig.run->screen.set_text_attr(0x1E);
       rig.run->screen.scr_puts("viewer");
       if (c.first_load) {
-        rig.run->lines.load_file("t.txt");
+        rig.load("t.txt");
       } else {
-        rig.run->lines.append_file("t.txt");
+        rig.append("t.txt");
       }
     });
     ASSERT_TRUE(rig.m.ended()) << c.reason;
@@ -129,7 +138,7 @@ TEST(LoadScreen, AFileThatCannotBeOpenedGivesTheScreenBackAndEndsTheRun) {
     EXPECT_EQ(rig.m.out(), c.first_load ? usage : "") << c.reason;
     EXPECT_EQ(rig.m.row(0).substr(0, 8), "C:\\>    ") << c.reason;
     EXPECT_EQ(rig.m.attr_at(0, 0), kNormalAttr) << c.reason;
-    EXPECT_EQ(rig.run->screen.text_attr, kNormalAttr) << c.reason;
+    EXPECT_EQ(rig.run->screen.text_attr(), kNormalAttr) << c.reason;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kivo.h"
+#include "app/screen_reports.h"
 #include "host/testing/headless.h"
 
 namespace kivo {
@@ -90,6 +91,45 @@ TEST(OutOfMemoryTest, EveryAllocationOfTheSessionMayFail) {
     // viewer went on with what it had.
     EXPECT_TRUE(o.status == 0 || o.status == 3) << o.status;
   }
+}
+
+// The screen library's buffers come first among the run's blocks: with the
+// heap failing from the first, or the second, block on, the run ends with
+// status 3 and says why in plain words.
+TEST(OutOfMemoryTest, AScreenThatCannotStartEndsTheRunWithStatus3InPlainWords) {
+  int ended_so = 0;
+  for (int allowed = 0; allowed < 8; ++allowed) {
+    HeadlessMachine m;
+    m.set_env("HOME", m.dir().c_str());
+    m.set_env("PATH", "/nonexistent");
+    m.write_file("t.txt", "text\n");
+    m.fail_allocations_after(allowed);
+    m.start(kivo_main, {"t.txt"});
+    if (!m.ended() || m.exit_status() != 3) continue;
+    ++ended_so;
+    EXPECT_EQ(m.err(), std::string(kNoScreenMemory) + "\n") << allowed;
+  }
+  EXPECT_EQ(ended_so, 2);  // no room for the first buffer, then for the second
+}
+
+// The DOS screen shown by "!" is saved again for the end of the run; with no
+// memory for that the user is told, and the viewer goes on.
+TEST(OutOfMemoryTest, ADosScreenThatCannotBeSavedAgainIsReportedAndTheViewerGoesOn) {
+  HeadlessMachine m;
+  m.set_env("HOME", m.dir().c_str());
+  m.set_env("PATH", "/nonexistent");
+  m.write_file("t.txt", "text\n");
+  m.start(kivo_main, {"t.txt"});
+  ASSERT_TRUE(m.waiting());
+  m.press("!");
+  m.fail_allocations_after(0);
+  m.press("Space");
+  EXPECT_EQ(m.err(), std::string(kScreenNotSaved) + "\n");
+  ASSERT_TRUE(m.waiting());
+  EXPECT_EQ(m.row(1).substr(0, 6), " text ");
+  m.press("Alt-X");
+  ASSERT_TRUE(m.ended());
+  EXPECT_EQ(m.exit_status(), 0);
 }
 
 }  // namespace

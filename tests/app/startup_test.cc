@@ -57,7 +57,7 @@ TEST_F(StartupTest, AFileThatCannotBeOpenedIsReportedOnTheDosScreen) {
   };
   for (const Case& c : {Case{"missing.txt", "No such file or directory\n"},
                         Case{"*.none", "No such file or directory\n"},  // matches nothing
-                        Case{std::string(66, 'n'),
+                        Case{std::string(kNameBufferBytes, 'n'),
                              "File name too long\n"
                              "DOS names have at most 64 characters. A longer path is given as a "
                              "drive letter\nstanding for its directory and the file's own name of "

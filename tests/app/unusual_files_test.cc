@@ -42,7 +42,7 @@ TEST_F(UnusualFilesTest, DevZeroStopsAtTheLineLimitWithThePartialLoadMessage) {
   ASSERT_TRUE(m.waiting());
   EXPECT_NE(m.screen().find(texts::kLineLimit), std::string::npos) << m.screen();
   m.press("Space d");  // the file statistics
-  EXPECT_NE(m.screen().find("9998"), std::string::npos) << m.screen();
+  EXPECT_NE(m.screen().find(std::to_string(kMaxFileLines)), std::string::npos) << m.screen();
   m.press("Space Alt-X");
   ASSERT_TRUE(m.ended());
   EXPECT_EQ(m.exit_status(), 0);

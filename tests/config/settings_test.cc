@@ -96,8 +96,8 @@ TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
   struct Case {
     std::string dir, del, rpy;
   };
-  const std::string fits(58, 'D');  // "\*.DEL" brings it to 64 characters
-  const std::string too_long(59, 'D');
+  const std::string fits(kDosNameChars - 6, 'D');  // "\*.DEL" brings it to 64 characters
+  const std::string too_long(kDosNameChars - 5, 'D');
   for (const Case& c : {Case{"", "\\*.DEL", "\\*.RPY"},
                         Case{fits, fits + "\\*.DEL", fits + "\\*.RPY"}, Case{too_long, "", ""}}) {
     Settings s;
@@ -106,10 +106,10 @@ TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
     default_settings(s, c.dir.c_str(), marker.state());
     for (auto [offset, name] :
          {std::pair{kDeleteFileNameOffset, c.del}, std::pair{kSpareFileNameOffset, c.rpy}}) {
-      std::string field(kNameFieldBytes, '\xA5');
+      std::string field(kDosNameBytes, '\xA5');
       field.replace(0, name.size() + 1, name + '\0');
       EXPECT_EQ(
-          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kNameFieldBytes),
+          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kDosNameBytes),
           field)
           << c.dir.size() << " at " << offset;
     }
@@ -124,12 +124,12 @@ TEST(LoadSettings, RecordRoundTripsThroughLoadAndSaveUnchanged) {
   m.write_file(kCfg, as_string(image));
   Settings s;
   Marker marker;
-  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), SettingsLoad::kLoaded);
   EXPECT_EQ(as_string(s.bytes), as_string(image));
   EXPECT_EQ(marker.row, 9);
   EXPECT_EQ(marker.style, kMarkerBar);
 
-  ASSERT_EQ(save_settings(m, "COPY.CFG", s, marker.row), 0);
+  ASSERT_EQ(save_settings(m, "COPY.CFG", s, marker.row), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file("COPY.CFG"), as_string(image));
 }
 
@@ -137,7 +137,7 @@ TEST(LoadSettings, MissingShortAndForeignFilesAreReportedAndLeaveTheMarker) {
   struct Case {
     const char* what;
     std::string bytes;  // absent file when "-"
-    int result;
+    SettingsLoad result;
   };
   const std::string good = as_string(signed_image());
   auto signed_with = [&](const std::string& sig) {
@@ -146,13 +146,13 @@ TEST(LoadSettings, MissingShortAndForeignFilesAreReportedAndLeaveTheMarker) {
     return b;
   };
   const Case cases[] = {
-      {"no file", "-", 1},
-      {"empty", "", 2},
-      {"163 bytes", good.substr(0, 163), 2},
-      {"wrong signature", signed_with("TARNIW"), 2},
-      {"signature in lower case", signed_with("tarniv"), 2},
-      {"five letters and a terminator", signed_with(std::string("TARNI\0", 6)), 2},
-      {"only six letters compared", signed_with("TARNIVXYZ"), 0},
+      {"no file", "-", SettingsLoad::kNoFile},
+      {"empty", "", SettingsLoad::kNotSettings},
+      {"163 bytes", good.substr(0, 163), SettingsLoad::kNotSettings},
+      {"wrong signature", signed_with("TARNIW"), SettingsLoad::kNotSettings},
+      {"signature in lower case", signed_with("tarniv"), SettingsLoad::kNotSettings},
+      {"five letters and a terminator", signed_with(std::string("TARNI\0", 6)), SettingsLoad::kNotSettings},
+      {"only six letters compared", signed_with("TARNIVXYZ"), SettingsLoad::kLoaded},
   };
   for (const Case& c : cases) {
     HeadlessMachine m;
@@ -160,7 +160,7 @@ TEST(LoadSettings, MissingShortAndForeignFilesAreReportedAndLeaveTheMarker) {
     Settings s;
     Marker marker;
     EXPECT_EQ(load_settings(m, kCfg, s, marker.state()), c.result) << c.what;
-    EXPECT_EQ(marker.row, c.result == 0 ? 9 : -1) << c.what;
+    EXPECT_EQ(marker.row, c.result == SettingsLoad::kLoaded ? 9 : -1) << c.what;
   }
 }
 
@@ -169,11 +169,11 @@ TEST(LoadSettings, ADirectoryOrAFailedReadCountsAsNoRecord) {
   Settings s;
   Marker marker;
   std::filesystem::create_directory(m.file("CFGDIR"));
-  EXPECT_EQ(load_settings(m, "CFGDIR", s, marker.state()), 1);
+  EXPECT_EQ(load_settings(m, "CFGDIR", s, marker.state()), SettingsLoad::kNoFile);
 
   m.write_file(kCfg, as_string(signed_image()));
   m.fail_host_call(HostCall::kRead, EIO);
-  EXPECT_EQ(load_settings(m, kCfg, s, marker.state()), 2);
+  EXPECT_EQ(load_settings(m, kCfg, s, marker.state()), SettingsLoad::kNotSettings);
   EXPECT_EQ(marker.row, -1);
 }
 
@@ -183,9 +183,9 @@ TEST(LoadSettings, BytesAfterTheRecordAreIgnoredAndSaveWritesTheRecordAlone) {
   m.write_file(kCfg, as_string(image) + "TRAILING BYTES");
   Settings s;
   Marker marker;
-  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+  ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), SettingsLoad::kLoaded);
   EXPECT_EQ(as_string(s.bytes), as_string(image));
-  ASSERT_EQ(save_settings(m, kCfg, s, marker.row), 0);
+  ASSERT_EQ(save_settings(m, kCfg, s, marker.row), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file(kCfg), as_string(image));
 }
 
@@ -204,7 +204,7 @@ TEST(LoadSettings, OutOfRangePositionAndStyleAreBroughtToOne) {
     m.write_file(kCfg, as_string(image));
     Settings s;
     Marker marker;
-    ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), 0);
+    ASSERT_EQ(load_settings(m, kCfg, s, marker.state()), SettingsLoad::kLoaded);
     const int label = c.position * 10 + c.style;
     EXPECT_EQ(s.status_position(), c.want_position) << label;
     EXPECT_EQ(s.marker_word(), 0xB500 | 5 << 3 | c.want_style) << label;
@@ -227,7 +227,7 @@ TEST(SaveSettings, LiveMarkerRowGoesIntoBitsThreeToSeven) {
     s.set_marker_word(0xABFF);
     Image expected = s.bytes;
     expected[kMarkerWordOffset] = static_cast<uint8_t>(c.word);
-    ASSERT_EQ(save_settings(m, kCfg, s, c.row), 0) << c.row;
+    ASSERT_EQ(save_settings(m, kCfg, s, c.row), SettingsSave::kSaved) << c.row;
     EXPECT_EQ(s.marker_word(), c.word) << c.row;
     EXPECT_EQ(m.read_file(kCfg), as_string(expected)) << c.row;
   }
@@ -236,10 +236,12 @@ TEST(SaveSettings, LiveMarkerRowGoesIntoBitsThreeToSeven) {
 TEST(SaveSettings, FailedOpenAndShortWriteAreReported) {
   struct Case {
     HostCall call;
-    int error, result;
+    int error;
+    SettingsSave result;
   };
-  for (const Case& c : {Case{HostCall::kOpen, EACCES, 1}, Case{HostCall::kWrite, ENOSPC, 2},
-                        Case{HostCall::kWrite, EIO, 2}}) {
+  for (const Case& c : {Case{HostCall::kOpen, EACCES, SettingsSave::kCannotWrite},
+                        Case{HostCall::kWrite, ENOSPC, SettingsSave::kWriteFellShort},
+                        Case{HostCall::kWrite, EIO, SettingsSave::kWriteFellShort}}) {
     HeadlessMachine m;
     Settings s;
     s.bytes = signed_image();
@@ -262,7 +264,7 @@ TEST(SaveSettings, ASaveReplacesTheOldFileWholeAndLeavesNoTemporaryFile) {
   m.write_file(kCfg, "an old file that is not a record, longer than one: " + std::string(200, 'x'));
   Settings s;
   s.bytes = signed_image();
-  ASSERT_EQ(save_settings(m, kCfg, s, 9), 0);
+  ASSERT_EQ(save_settings(m, kCfg, s, 9), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file(kCfg), as_string(s.bytes));
   EXPECT_EQ(names_in(m), std::set<std::string>{kCfg});
 }
@@ -273,15 +275,16 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileAsItWas) {
     HostCall call;  // the host call that fails, unless the file is read-only
     int error;
     bool read_only;
-    int result;
+    SettingsSave result;
   };
   const Case cases[] = {
-      {"full disk", HostCall::kWrite, ENOSPC, false, 2},
-      {"drive fails during the write", HostCall::kWrite, EIO, false, 2},
-      {"the close fails", HostCall::kClose, EIO, false, 2},
-      {"no room for the temporary file", HostCall::kOpen, ENOSPC, false, 1},
-      {"the rename fails", HostCall::kRename, EIO, false, 1},
-      {"read-only file", HostCall::kOpen, 0, true, 1},
+      {"full disk", HostCall::kWrite, ENOSPC, false, SettingsSave::kWriteFellShort},
+      {"drive fails during the write", HostCall::kWrite, EIO, false, SettingsSave::kWriteFellShort},
+      {"the close fails", HostCall::kClose, EIO, false, SettingsSave::kWriteFellShort},
+      {"no room for the temporary file", HostCall::kOpen, ENOSPC, false,
+       SettingsSave::kCannotWrite},
+      {"the rename fails", HostCall::kRename, EIO, false, SettingsSave::kCannotWrite},
+      {"read-only file", HostCall::kOpen, 0, true, SettingsSave::kCannotWrite},
   };
   const std::string old = "the saved settings, as they were";
   for (const Case& c : cases) {
@@ -313,7 +316,7 @@ TEST(SaveSettings, LinksAreNeitherFollowedForTheTemporaryFileNorReplaced) {
   ASSERT_EQ(chmod(m.file("dot/real.cfg").c_str(), 0600), 0);
   ASSERT_EQ(symlink("dot/real.cfg", m.file(kCfg).c_str()), 0);
 
-  ASSERT_EQ(save_settings(m, kCfg, s, 4), 0);
+  ASSERT_EQ(save_settings(m, kCfg, s, 4), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file("victim.txt"), "not to be touched");
   EXPECT_TRUE(std::filesystem::is_symlink(m.file(kCfg)));
   EXPECT_EQ(m.read_file("dot/real.cfg"), as_string(s.bytes));
@@ -330,8 +333,8 @@ TEST(SaveSettings, TheTemporaryFileStandsNextToTheConfigurationFile) {
   s.bytes = signed_image();
   // The temporary file is where the full disk strikes.
   m.fail_host_call(HostCall::kWrite, ENOSPC, 1, "CFG.DIR/KIVO.$$$");
-  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), 2);
-  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), 0);
+  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), SettingsSave::kWriteFellShort);
+  EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file("CFG.DIR/KIVO.CFG"), as_string(s.bytes));
   EXPECT_EQ(names_in(m), std::set<std::string>{"CFG.DIR"});
 }

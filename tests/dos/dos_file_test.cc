@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_limits.h"
 #include "host/testing/headless.h"
 
 namespace kivo {
@@ -62,9 +63,10 @@ TEST(DosFileRead, LinesLongerThanTheBufferArriveInPiecesAndZeroBytesAreCopied) {
   DosFile f(m);
   ASSERT_EQ(f.open("t.txt", "r"), 0);
   std::vector<size_t> lengths;
-  char buf[1032];
+  char buf[kReadChars + 1];
   while (f.gets(buf, sizeof buf) != nullptr) lengths.push_back(std::string(buf).size());
-  EXPECT_EQ(lengths, (std::vector<size_t>{1031, 1031, 439, 1}));
+  const size_t read = kReadChars;
+  EXPECT_EQ(lengths, (std::vector<size_t>{read, read, 2501 - 2 * read, 1}));
   EXPECT_TRUE(f.at_end());
 
   ASSERT_EQ(f.open("t.txt", "r"), 0);

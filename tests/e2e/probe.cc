@@ -13,18 +13,19 @@ namespace {
 
 using kivo::Machine;
 using kivo::Screen;
+using kivo::ScreenStatus;
 
 void draw(Screen& scr, int count, int ascii, int scan) {
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.bios_scroll_up(0, 0, 24, 79, 0);
   scr.scr_goto(0, 0);
   scr.scr_puts("\xC9\xCD\xCD\xBB probe");
   scr.scr_goto(1, 0);
   scr.scr_puts("arrow \x10 back \x11");
   scr.scr_goto(2, 0);
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_puts("YB");
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.scr_goto(5, 0);
   scr.hprintf("n=%d key=%d,%d", count, ascii, scan);
 }
@@ -32,7 +33,7 @@ void draw(Screen& scr, int count, int ascii, int scan) {
 int probe(Machine& pc, std::vector<std::string>&) {
   kivo::print_line(pc, "probe banner");
   Screen scr(pc);
-  scr.scr_init();
+  if (scr.scr_init() == ScreenStatus::kNoBuffers) return 3;
   int count = 0, ascii = -1, scan = -1;
   for (;;) {
     draw(scr, count, ascii, scan);
@@ -55,13 +56,13 @@ int probe(Machine& pc, std::vector<std::string>&) {
       case '!':
         scr.scr_pop();
         pc.dos_read_key();
-        scr.scr_push();
+        static_cast<void>(scr.scr_push());
         break;
       default:
         break;
     }
   }
-  scr.text_attr = 0x07;
+  scr.set_text_attr(0x07);
   scr.scr_term();
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 class ScreenTest : public ::testing::Test {
  protected:
-  ScreenTest() : scr(m) { scr.scr_init(); }
+  ScreenTest() : scr(m) { EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk); }
   HeadlessMachine m;
   Screen scr;
 };
@@ -23,19 +23,19 @@ TEST_F(ScreenTest, PutsRunsOnIntoTheNextRowWithoutClipping) {
   scr.scr_goto(3, 78);
   scr.scr_puts(std::string(85, 'x').c_str());
   EXPECT_EQ(m.rows(3, 4), std::string(78, ' ') + "xx\n" + std::string(80, 'x') + "\nxxx\n\n");
-  EXPECT_EQ(scr.out_col, 163);
+  EXPECT_EQ(scr.out_col(), 163);
 }
 
 TEST_F(ScreenTest, CarriageReturnAndLineFeedMoveTheOutputPosition) {
   scr.scr_goto(2, 0);
   scr.scr_puts("XY\rZ\nab");
   EXPECT_EQ(m.rows(2, 2), "ZY\nab\n");
-  EXPECT_EQ(scr.out_row, 3);
-  EXPECT_EQ(scr.out_col, 2);
+  EXPECT_EQ(scr.out_row(), 3);
+  EXPECT_EQ(scr.out_col(), 2);
 }
 
 TEST_F(ScreenTest, HprintfFormatsAndWritesInTheCurrentAttribute) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 5);
   scr.hprintf("  %5u [%s]", 42u, "x");
   EXPECT_EQ(m.rows(0, 1), std::string(10, ' ') + "42 [x]\n");
@@ -51,13 +51,13 @@ TEST_F(ScreenTest, TabsAdvanceToTheNextMultipleOfEightScreenColumns) {
     int spaces;
   };
   for (const Case& c : {Case{0, 8}, Case{5, 3}, Case{8, 8}, Case{1, 7}}) {
-    scr.text_attr = 0x70;
+    scr.set_text_attr(0x70);
     scr.scr_goto(1, c.start);
     char text[] = "\tz";
     scr.scr_put_text(text);
     EXPECT_EQ(m.char_at(1, c.start + c.spaces), 'z') << c.start;
     EXPECT_EQ(m.attr_at(1, c.start + c.spaces - 1), 0x70) << c.start;
-    EXPECT_EQ(scr.out_col, c.start + c.spaces + 1);
+    EXPECT_EQ(scr.out_col(), c.start + c.spaces + 1);
   }
 }
 
@@ -66,9 +66,9 @@ TEST_F(ScreenTest, TabAtColumn76EndsTheRow) {
   char text[] = "\tmore\n";
   scr.scr_put_text(text);
   EXPECT_EQ(m.rows(4, 2), "\n\n");
-  EXPECT_EQ(m.attr_at(4, 79), scr.text_attr);
-  EXPECT_EQ(scr.out_row, 5);
-  EXPECT_EQ(scr.out_col, 0);
+  EXPECT_EQ(m.attr_at(4, 79), scr.text_attr());
+  EXPECT_EQ(scr.out_row(), 5);
+  EXPECT_EQ(scr.out_col(), 0);
 }
 
 TEST_F(ScreenTest, EightyCharactersEndTheRowBeforeTheLineFeed) {
@@ -81,7 +81,7 @@ TEST_F(ScreenTest, EightyCharactersEndTheRowBeforeTheLineFeed) {
 }
 
 TEST_F(ScreenTest, ShownControlsAreWrittenAsGlyphs) {
-  scr.show_controls = 1;
+  scr.set_show_controls(true);
   scr.scr_goto(2, 0);
   char text[] = "a\tb\nc";
   scr.scr_put_text(text);
@@ -95,7 +95,7 @@ TEST_F(ScreenTest, HiddenControlsBecomeBlanksAndEightBitCanBeCleared) {
   EXPECT_EQ(m.rows(0, 1), "  ⌂Θ|\n");
   EXPECT_EQ(std::string(text), "  \x7f\xe9|");  // filtered bytes replaced in place
 
-  scr.show_eight_bit = 0;
+  scr.set_show_eight_bit(false);
   scr.scr_goto(1, 0);
   char high[] = "\xe9\x8d";
   scr.scr_put_text(high);
@@ -105,9 +105,9 @@ TEST_F(ScreenTest, HiddenControlsBecomeBlanksAndEightBitCanBeCleared) {
 TEST_F(ScreenTest, ClearAndShowBlankTheWholeScreenInOneAttribute) {
   scr.scr_goto(5, 5);
   scr.scr_puts("text");
-  scr.text_attr = 0x0F;
+  scr.set_text_attr(0x0F);
   scr.scr_clear();
-  EXPECT_EQ(scr.out_offset, 0);
+  EXPECT_EQ(scr.out_offset(), 0);
   scr.scr_show();
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
@@ -119,7 +119,7 @@ TEST_F(ScreenTest, ClearAndShowBlankTheWholeScreenInOneAttribute) {
 
 TEST_F(ScreenTest, ScrollWithZeroLinesBlanksExactlyTheWindow) {
   std::memset(m.video(kColourSegment).page0(), '#', kPageBytes);
-  scr.text_attr = 0x17;
+  scr.set_text_attr(0x17);
   scr.bios_scroll_up(1, 1, 24, 79, 0);
   EXPECT_EQ(m.row(0), std::string(80, '#'));
   for (int r = 1; r < kScreenRows; ++r) {
@@ -137,9 +137,9 @@ TEST(ScreenStart, ModeSelectsTheVideoSegment) {
     o.video_mode = mode;
     HeadlessMachine m(o);
     Screen scr(m);
-    scr.scr_init();
-    EXPECT_EQ(scr.video_segment, mode == 7 ? kMonoSegment : kColourSegment) << int(mode);
-    EXPECT_EQ(scr.initial_mode, mode);
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+    EXPECT_EQ(scr.video_segment(), mode == 7 ? kMonoSegment : kColourSegment) << int(mode);
+    EXPECT_EQ(scr.initial_mode(), mode);
   }
 }
 
@@ -150,8 +150,8 @@ TEST(ScreenStart, StartAttributeIsTheTopLeftCellWithoutBlinkAndIntensity) {
     o.initial_page[1] = static_cast<char>(found);
     HeadlessMachine m(o);
     Screen scr(m);
-    scr.scr_init();
-    EXPECT_EQ(scr.text_attr, expected);
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+    EXPECT_EQ(scr.text_attr(), expected);
   }
 }
 
@@ -171,7 +171,7 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
   HeadlessMachine m(dos_screen());
   const std::string before = m.screen();
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   EXPECT_EQ(m.cursor_state().row, 25);
   EXPECT_EQ(scr.stack_depth(), 1);
   scr.scr_goto(0, 0);
@@ -183,20 +183,20 @@ TEST(ScreenStart, StartAndEndLeaveTheDosScreenAndCursorAsFound) {
   EXPECT_EQ(m.cursor_state().col, 0);
   EXPECT_EQ(m.cursor_state().start_line, kColourCursorStart);
   EXPECT_EQ(scr.stack_depth(), 0);
-  EXPECT_EQ(scr.scrn_buf, nullptr);
+  EXPECT_FALSE(scr.started());
 }
 
 TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
   HeadlessMachine m(dos_screen());
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("page");
   scr.scr_pop();  // the DOS screen is shown
   EXPECT_EQ(m.rows(3, 1), "C:\\>kivo readme.txt\n");
   scr.scr_goto(10, 0);
   scr.scr_puts("written while shown");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("page again");
   scr.scr_term();
@@ -204,47 +204,53 @@ TEST(ScreenStart, TheScreenSavedForTheEndIsTheOneShownByTheDosScreenCommand) {
   EXPECT_EQ(m.rows(0, 1), "\n");
 }
 
-TEST(ScreenStart, BuffersThatCannotBeAllocatedEndTheProgramWithStatus3) {
+TEST(ScreenStart, BuffersThatCannotBeAllocatedLeaveTheLibraryUnstartedAndSayNothing) {
   for (int allowed : {0, 1}) {
-    HeadlessMachine m;
+    HeadlessMachine m(dos_screen());
+    const std::string before = m.screen();
+    Screen scr(m);
     m.fail_allocations_after(allowed);
-    m.start([](Machine& pc, std::vector<std::string>&) {
-      Screen scr(pc);
-      scr.scr_init();
-      return 0;
-    });
-    EXPECT_EQ(m.exit_status(), 3);
-    EXPECT_EQ(m.err(), std::string("\x1b[2JCan't get memory for ") +
-                           (allowed == 0 ? "scrn_buf" : "hprintf_buffer") +
-                           ": Cannot allocate memory\n");
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kNoBuffers) << allowed;
+    EXPECT_FALSE(scr.started()) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 0) << allowed;
+    EXPECT_EQ(m.cursor_state().row, 4) << allowed;  // not parked
+    EXPECT_EQ(m.screen(), before) << allowed;
+    EXPECT_EQ(m.err(), "") << allowed;  // the caller tells the user
+  }
+}
+
+TEST(ScreenStart, AScreenThatCannotBeSavedStillStartsTheLibrary) {
+  for (int allowed : {2, 3}) {  // the stack's node, then its image
+    HeadlessMachine m;
+    Screen scr(m);
+    m.fail_allocations_after(allowed);
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kScreenNotSaved) << allowed;
+    EXPECT_TRUE(scr.started()) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 0) << allowed;
+    EXPECT_EQ(m.cursor_state().row, 25) << allowed;
   }
 }
 
 // --- Screen Stack --------------------------------------------------------------
 
-TEST(ScreenStack, PushThatCannotAllocateReportsAndSkips) {
-  struct Case {
-    int allowed;
-    const char* message;
-  };
-  for (const Case& c : {Case{0, "\x1b[2JCan't get Screen Stack Memory!"},
-                        Case{1, "\x1b[2JCan't get New Screen Memory!"}}) {
+TEST(ScreenStack, PushThatCannotAllocateSkipsAndSaysSo) {
+  for (int allowed : {0, 1}) {  // the node, then its image
     HeadlessMachine m;
     Screen scr(m);
-    scr.scr_init();
-    m.fail_allocations_after(c.allowed);
-    scr.scr_push();
-    EXPECT_EQ(scr.stack_depth(), 1);
-    EXPECT_EQ(m.err(), std::string(c.message) + ": Cannot allocate memory\n");
+    ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+    m.fail_allocations_after(allowed);
+    EXPECT_EQ(scr.scr_push(), ScreenStatus::kScreenNotSaved) << allowed;
+    EXPECT_EQ(scr.stack_depth(), 1) << allowed;
+    EXPECT_EQ(m.err(), "") << allowed;
   }
 }
 
 TEST(ScreenStack, PopShowsImagesInReverseOrderAndDoesNothingWhenEmpty) {
   HeadlessMachine m;
   Screen scr(m);
-  scr.scr_init();  // saves the blank DOS screen
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);  // saves the blank DOS screen
   scr.scr_puts("first");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   scr.scr_goto(0, 0);
   scr.scr_puts("second");
   scr.scr_pop();
@@ -284,7 +290,7 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
   HeadlessMachine m;
   m.resize(132, 30);
   Screen scr(m);
-  scr.scr_init();
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
   EXPECT_EQ(scr.bios_screen_columns(), 132);
   EXPECT_EQ(scr.bios_screen_rows(), 30);
   EXPECT_EQ(m.cursor_state().row, 30);  // parked below the last row
@@ -296,7 +302,7 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
   scr.scr_puts("xyz");  // past the last cell: dropped
   EXPECT_EQ(m.char_at(29, 131), 'x');
   EXPECT_EQ(m.video(kColourSegment)[static_cast<uint16_t>(30 * 264)], 0);  // page 1 untouched
-  scr.text_attr = 0x1F;
+  scr.set_text_attr(0x1F);
   scr.scr_clear();
   scr.scr_show();
   EXPECT_EQ(m.attr_at(29, 131), 0x1F);  // the whole larger screen
@@ -306,13 +312,13 @@ TEST(ScreenSize, PositionsFollowTheWidthAndNothingLandsPastThePage) {
 TEST(ScreenSize, AnImageSavedAtAnotherSizeComesBackFromTheTopLeft) {
   HeadlessMachine m;
   Screen scr(m);
-  scr.scr_init();
-  scr.text_attr = 0x1E;
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 75);
   scr.scr_puts("corner");  // columns 75 to 79, then column 0 of row 1
   scr.scr_goto(24, 0);
   scr.scr_puts("bottom");
-  scr.scr_push();
+  ASSERT_EQ(scr.scr_push(), ScreenStatus::kOk);
   m.resize(100, 20);
   scr.scr_goto(0, 0);
   scr.scr_puts(std::string(100, '-').c_str());

@@ -23,8 +23,8 @@ class DeletionTest : public ::testing::Test, protected Rig {
   // Everything past the empty entry that ends the table is empty too.
   void expect_clean_tail() {
     int n = 0;
-    while (store.lines[n] != nullptr) ++n;
-    for (int i = n; i < kTableEntries; ++i) ASSERT_EQ(store.lines[i], nullptr) << i;
+    while (store.line(n) != nullptr) ++n;
+    for (int i = n; i < kTableEntries; ++i) ASSERT_EQ(store.line(i), nullptr) << i;
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(DeletionTest, DeletingTheLastLinesOneByOneLeavesTheEndLine) {
   EXPECT_EQ(store.delete_line(1), 0);
   EXPECT_EQ(store.delete_line(0), 1);
   EXPECT_EQ(table(), Lines{});
-  EXPECT_TRUE(store.is_end_line(store.lines[0]));
+  EXPECT_TRUE(store.is_end_line(store.line(0)));
 }
 
 TEST_F(DeletionTest, RemoveBlockClipsOrRefusesBlocksThatDoNotFit) {

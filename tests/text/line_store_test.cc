@@ -1,6 +1,7 @@
 // The line table on the headless machine: loading a file into it (text
 // mode, long lines, zero bytes, the full table, no memory, the first page),
-// appending and merging, and a file that cannot be opened.
+// appending and merging, and a file that cannot be opened, each with the
+// result it returns.
 #include "text/line_store.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,12 @@ class LineStoreTest : public ::testing::Test, protected Rig {};
 
 TEST_F(LineStoreTest, EachLineHasABlockOfItsOwnAndTheListenerHearsOfTheNewText) {
   EXPECT_EQ(load("one\ntwo\n"), (Lines{"one\n", "two\n"}));
-  EXPECT_NE(store.lines[0], store.lines[1]);
-  EXPECT_FALSE(store.is_end_line(store.lines[1]));
-  EXPECT_STREQ(store.lines[2], "********** End of File **********\n");
+  EXPECT_NE(store.line(0), store.line(1));
+  EXPECT_FALSE(store.is_end_line(store.line(1)));
+  EXPECT_STREQ(store.line(2), "********** End of File **********\n");
   EXPECT_EQ(heard.replaced, 1);
   m.write_file("more.txt", "three\n");
-  store.append_file("more.txt");
+  EXPECT_EQ(store.append_file("more.txt").status, LoadStatus::kComplete);
   EXPECT_EQ(heard.replaced, 1);  // appending keeps the text, and so the marks
 }
 
@@ -44,7 +45,7 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
     int longest;
   };
   using namespace std::string_literals;
-  const std::string x1030(1030, 'x'), x1031(1031, 'x');
+  const std::string x1030(kReadChars - 1, 'x'), x1031(kReadChars, 'x');
   const Case cases[] = {
       {"empty file", "", {}, 0},
       {"no final line feed", "ab\nlast", {"ab\n", "last\n"}, 4},
@@ -55,12 +56,13 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
       {"zero byte inside", "a\0b\n"s, {"a\001b\n"}, 4},
       {"zero byte first", "\0abc\n"s, {"\001abc\n"}, 5},
       {"zero bytes at the end", "end\0\0"s, {"end\n"}, 3},
-      {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, 1031},
-      {"1,031 characters: the LF reads as a line", x1031 + "\n", {x1031 + "\n", "\n"}, 1031},
+      {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, kReadChars},
+      {"1,031 characters: the LF reads as a line", x1031 + "\n", {x1031 + "\n", "\n"}, kReadChars},
       {"2,500 characters",
        std::string(2500, 'y'),
-       {std::string(1031, 'y') + "\n", std::string(1031, 'y') + "\n", std::string(438, 'y') + "\n"},
-       1031},
+       {std::string(kReadChars, 'y') + "\n", std::string(kReadChars, 'y') + "\n",
+        std::string(2500 - 2 * kReadChars, 'y') + "\n"},
+       kReadChars},
   };
   for (const Case& c : cases) {
     longest_line = 0;
@@ -79,13 +81,11 @@ TEST_F(LineStoreTest, LongestLineIsNeverLowered) {
 }
 
 TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
-  for (int n : {9998, 9999}) {
-    heard.stops.clear();
+  for (int n : {kMaxFileLines + 0, kMaxFileLines + 1}) {
     const Lines lines = load(numbered(n));
-    ASSERT_EQ(lines.size(), 9998u) << n;
-    EXPECT_EQ(lines.back(), "line 9998\n") << n;
-    EXPECT_EQ(heard.stops, n == 9998 ? std::vector<LoadStop>{}
-                                     : std::vector<LoadStop>{LoadStop::kLineLimit})
+    ASSERT_EQ(lines.size(), size_t{kMaxFileLines}) << n;
+    EXPECT_EQ(lines.back(), "line " + std::to_string(kMaxFileLines) + "\n") << n;
+    EXPECT_EQ(loaded.status, n == kMaxFileLines ? LoadStatus::kComplete : LoadStatus::kLineLimit)
         << n;
     store.free_lines();
   }
@@ -97,10 +97,9 @@ TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
     Lines lines;
   };
   for (const Case& c : {Case{0, {}}, Case{1, {}}, Case{3, {"l1\n", "l2\n"}}}) {
-    heard.stops.clear();
     m.fail_allocations_after(c.allocations);
     EXPECT_EQ(load(numbered(5, "l")), c.lines) << c.allocations;
-    EXPECT_EQ(heard.stops, std::vector<LoadStop>{LoadStop::kOutOfMemory}) << c.allocations;
+    EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << c.allocations;
     m.fail_allocations_after(1 << 30);
     store.free_lines();
   }
@@ -165,13 +164,14 @@ TEST(LineStoreChangingFile, WhatWasReadIsKept) {
     Changer heard;
     heard.change = [&] { c.change(m.file("log.txt")); };
     LineStore store(m, longest, heard);
-    const int16_t count = store.load_file("log.txt");
+    const LoadResult loaded = store.load_file("log.txt");
+    const int16_t count = loaded.lines;
     ASSERT_EQ(count, static_cast<int16_t>(c.lines)) << c.what;
-    EXPECT_EQ(store.lines[count - 1], c.last) << c.what;
-    EXPECT_EQ(std::string(store.lines[0]), "line 0001..........\n") << c.what;
-    EXPECT_TRUE(store.is_end_line(store.lines[count])) << c.what;
-    EXPECT_EQ(store.lines[count + 1], nullptr) << c.what;
-    EXPECT_TRUE(heard.stops.empty()) << c.what;
+    EXPECT_EQ(store.line(count - 1), c.last) << c.what;
+    EXPECT_EQ(std::string(store.line(0)), "line 0001..........\n") << c.what;
+    EXPECT_TRUE(store.is_end_line(store.line(count))) << c.what;
+    EXPECT_EQ(store.line(count + 1), nullptr) << c.what;
+    EXPECT_EQ(loaded.status, LoadStatus::kComplete) << c.what;
     store.free_lines();
   }
 }
@@ -181,31 +181,34 @@ TEST(LineStoreChangingFile, WhatWasReadIsKept) {
 TEST_F(LineStoreTest, AppendAddsAfterTheLastLineOverTheEndLine) {
   load("a\nb\nc\n");
   m.write_file("more.txt", "d\ne\n");
-  EXPECT_EQ(store.append_file("more.txt"), 2);
+  EXPECT_EQ(store.append_file("more.txt").lines, 2);
   EXPECT_EQ(table(), (Lines{"a\n", "b\n", "c\n", "d\n", "e\n"}));
-  EXPECT_TRUE(store.is_end_line(store.lines[5]));
-  EXPECT_EQ(store.lines[6], nullptr);
+  EXPECT_TRUE(store.is_end_line(store.line(5)));
+  EXPECT_EQ(store.line(6), nullptr);
 }
 
 TEST_F(LineStoreTest, AppendedLinesAreMadeLinesAsLoadedOnesAre) {
   load("");
   longest_line = 0;
   m.write_file("more.txt", std::string("z\0z\n", 4) + std::string(60, 'q'));
-  EXPECT_EQ(store.append_file("more.txt"), 2);
+  EXPECT_EQ(store.append_file("more.txt").lines, 2);
   EXPECT_EQ(table(), (Lines{"z\x01z\n", std::string(60, 'q') + "\n"}));
   EXPECT_EQ(longest_line, 60);
 }
 
 TEST_F(LineStoreTest, AppendStopsAtAFullTable) {
-  load(numbered(9996));
+  load(numbered(kMaxFileLines - 2));
   m.write_file("more.txt", "x\ny\nz\n");
-  EXPECT_EQ(store.append_file("more.txt"), 2);
+  LoadResult appended = store.append_file("more.txt");
+  EXPECT_EQ(appended.lines, 2);
+  EXPECT_EQ(appended.status, LoadStatus::kLineLimit);
   const Lines lines = table();
-  ASSERT_EQ(lines.size(), 9998u);
-  EXPECT_EQ(lines[9997], "y\n");
-  EXPECT_EQ(store.append_file("more.txt"), 0);
-  EXPECT_EQ(table().size(), 9998u);
-  EXPECT_EQ(heard.stops, (std::vector<LoadStop>{LoadStop::kLineLimit, LoadStop::kLineLimit}));
+  ASSERT_EQ(lines.size(), size_t{kMaxFileLines});
+  EXPECT_EQ(lines[kMaxFileLines - 1], "y\n");
+  appended = store.append_file("more.txt");
+  EXPECT_EQ(appended.lines, 0);
+  EXPECT_EQ(appended.status, LoadStatus::kLineLimit);
+  EXPECT_EQ(table().size(), size_t{kMaxFileLines});
 }
 
 TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
@@ -215,13 +218,13 @@ TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
   };
   for (const Case& c : {Case{0, -1, {"a\n", "b\n"}}, Case{1, 0, {"a\n", "b\n", "c\n"}},
                         Case{2, 1, {"a\n", "b\n", "c\n", "d\n"}}}) {
-    heard.stops.clear();
     load("a\nb\nc\n");
     m.write_file("more.txt", "d\ne\nf\n");
     m.fail_allocations_after(c.allocations);
-    EXPECT_EQ(store.append_file("more.txt"), c.added) << c.allocations;
+    const LoadResult appended = store.append_file("more.txt");
+    EXPECT_EQ(appended.lines, c.added) << c.allocations;
+    EXPECT_EQ(appended.status, LoadStatus::kOutOfMemory) << c.allocations;
     EXPECT_EQ(table(), c.lines) << c.allocations;
-    EXPECT_EQ(heard.stops, std::vector<LoadStop>{LoadStop::kOutOfMemory}) << c.allocations;
     m.fail_allocations_after(1 << 30);
     store.free_lines();
   }
@@ -241,7 +244,9 @@ TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {
   m.write_file("new.txt", "x\ny\n");
   for (const Case& c : cases) {
     load("a\nb\nc\n");
-    EXPECT_EQ(store.merge_file("new.txt", c.index, 3), 5) << c.index;
+    const LoadResult merged = store.merge_file("new.txt", c.index, 3);
+    EXPECT_EQ(merged.lines, 5) << c.index;
+    EXPECT_EQ(merged.status, LoadStatus::kComplete) << c.index;
     EXPECT_EQ(table(), c.lines) << c.index;
     store.free_lines();
   }
@@ -250,52 +255,45 @@ TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {
 TEST_F(LineStoreTest, FreeLinesKeepsTheEndLine) {
   load("a\nb\n");
   store.free_lines();
-  EXPECT_EQ(store.lines[0], nullptr);
-  EXPECT_EQ(store.lines[1], nullptr);
-  EXPECT_STREQ(store.lines[2], "********** End of File **********\n");
+  EXPECT_EQ(store.line(0), nullptr);
+  EXPECT_EQ(store.line(1), nullptr);
+  EXPECT_STREQ(store.line(2), "********** End of File **********\n");
 }
 
 // --- A file that cannot be opened ------------------------------------------------
 
-TEST(LineStoreOpenFailure, TellsTheListenerAndEndsTheRun) {
+TEST(LineStoreOpenFailure, IsReturnedWithTheErrorAndLeavesTheTableInShape) {
   enum class Call { kLoad, kAppend, kMerge };
   struct Case {
     Call call;
     std::string name;
     int fault;  // an open error injected, or 0
     int error;
+    Lines after;  // the text "a\n" held before the call, as it leaves it
+    int16_t lines;
   };
   const Case cases[] = {
-      {Call::kLoad, "missing.txt", 0, ENOENT},
-      {Call::kLoad, std::string(65, 'n'), 0, ENOENT},
-      {Call::kLoad, std::string(66, 'n'), 0, ENAMETOOLONG},
-      {Call::kLoad, "here.txt", EACCES, EACCES},
-      {Call::kAppend, "missing.txt", 0, ENOENT},
-      {Call::kMerge, std::string(66, 'n'), 0, ENAMETOOLONG},
+      {Call::kLoad, "missing.txt", 0, ENOENT, {}, 0},
+      {Call::kLoad, std::string(kNameBufferBytes - 1, 'n'), 0, ENOENT, {}, 0},
+      {Call::kLoad, std::string(kNameBufferBytes, 'n'), 0, ENAMETOOLONG, {}, 0},
+      {Call::kLoad, "here.txt", EACCES, EACCES, {}, 0},
+      {Call::kAppend, "missing.txt", 0, ENOENT, {"a\n"}, 0},
+      {Call::kMerge, std::string(kNameBufferBytes, 'n'), 0, ENAMETOOLONG, {"a\n"}, 1},
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.m.write_file("here.txt", "a\n");
+    rig.load("a\n", "here.txt");
     if (c.fault != 0) rig.m.fail_host_call(HostCall::kOpen, c.fault);
-    rig.m.start([&](Machine&, std::vector<std::string>&) {
-      switch (c.call) {
-        case Call::kLoad:
-          rig.store.load_file(c.name.c_str());
-          break;
-        case Call::kAppend:
-          rig.store.append_file(c.name.c_str());
-          break;
-        case Call::kMerge:
-          rig.store.merge_file(c.name.c_str(), 0, 0);
-          break;
-      }
-      return 0;
-    });
+    if (c.call == Call::kLoad) rig.store.free_lines();
+    const LoadResult r = c.call == Call::kLoad     ? rig.store.load_file(c.name.c_str())
+                         : c.call == Call::kAppend ? rig.store.append_file(c.name.c_str())
+                                                   : rig.store.merge_file(c.name.c_str(), 0, 1);
     const std::string label = c.name.substr(0, 12) + " " + std::to_string(int(c.call));
-    ASSERT_TRUE(rig.m.ended()) << label;
-    EXPECT_EQ(rig.m.exit_status(), 1) << label;  // the listener here returns
-    EXPECT_EQ(rig.heard.open_error, c.error) << label;
-    EXPECT_EQ(rig.heard.open_usage, c.call == Call::kLoad) << label;
+    EXPECT_EQ(r.status, LoadStatus::kOpenFailed) << label;
+    EXPECT_EQ(r.error, c.error) << label;
+    EXPECT_EQ(r.lines, c.lines) << label;
+    EXPECT_EQ(rig.table(), c.after) << label;
+    EXPECT_FALSE(rig.m.ended()) << label;
   }
 }
 

@@ -1,5 +1,5 @@
 // A line table on a fresh headless machine, with a listener that records
-// what loading tells it, for the line store's tests.
+// what loading tells it while it runs, for the line store's tests.
 #ifndef KIVO_TESTS_TEXT_TABLE_FIXTURE_H_
 #define KIVO_TESTS_TEXT_TABLE_FIXTURE_H_
 
@@ -29,19 +29,11 @@ struct Heard : LoadListener {
   void text_replaced() override { ++replaced; }
   void first_page_ready(const char* name, const LineStore& store) override {
     first_page_name = name;
-    for (int i = 0; store.lines[i] != nullptr; ++i) first_page_lines.emplace_back(store.lines[i]);
-  }
-  void load_stopped(LoadStop why) override { stops.push_back(why); }
-  void open_failed(int error, bool usage) override {
-    open_error = error;
-    open_usage = usage;
+    for (int i = 0; store.line(i) != nullptr; ++i) first_page_lines.emplace_back(store.line(i));
   }
   int replaced = 0;
   std::string first_page_name;
   Lines first_page_lines;
-  std::vector<LoadStop> stops;
-  int open_error = 0;
-  bool open_usage = false;
 };
 
 struct Rig {
@@ -52,19 +44,19 @@ struct Rig {
   Lines table() const {
     Lines out;
     int n = 0;
-    while (store.holds_line(n)) out.emplace_back(store.lines[n++]);
-    EXPECT_TRUE(store.is_end_line(store.lines[n])) << n;
-    EXPECT_EQ(store.lines[n + 1], nullptr) << n;
+    while (store.holds_line(n)) out.emplace_back(store.line(n++));
+    EXPECT_TRUE(store.is_end_line(store.line(n))) << n;
+    EXPECT_EQ(store.line(n + 1), nullptr) << n;
     return out;
   }
 
   // Loads the bytes as a file; the lines, their number checked against the
-  // result.
+  // result, which is kept in `loaded`.
   Lines load(std::string_view bytes, const char* name = "t.txt") {
     m.write_file(name, bytes);
-    const int16_t count = store.load_file(name);
+    loaded = store.load_file(name);
     Lines lines = table();
-    EXPECT_EQ(count, static_cast<int16_t>(lines.size()));
+    EXPECT_EQ(loaded.lines, static_cast<int16_t>(lines.size()));
     return lines;
   }
 
@@ -72,6 +64,7 @@ struct Rig {
   int16_t longest_line = 0;
   Heard heard;
   LineStore store{m, longest_line, heard};
+  LoadResult loaded;
 };
 
 }  // namespace kivo

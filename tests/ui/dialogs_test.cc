@@ -45,7 +45,7 @@ class DialogsTest : public ::testing::Test {
  protected:
   DialogsTest() {
     default_settings(settings, "", MarkerState{marker_row, applied_style});
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
   }
 
   // Runs f on the program's thread, as the program would, until it returns
@@ -75,7 +75,7 @@ class DialogsTest : public ::testing::Test {
 };
 
 TEST_F(DialogsTest, FrameCoversColumnsTwoTo77InTheCurrentAttribute) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   dlg.dlg_frame(4);
   EXPECT_EQ(m.row(3), std::string(80, ' '));
   EXPECT_EQ(m.row(4), kTop);
@@ -93,7 +93,7 @@ TEST_F(DialogsTest, FrameCoversColumnsTwoTo77InTheCurrentAttribute) {
   EXPECT_TRUE(area_in(4, 6, 78, 79, kNormalAttr));
   EXPECT_TRUE(area_in(3, 3, 0, 79, kNormalAttr));
   EXPECT_TRUE(area_in(7, 7, 0, 79, kNormalAttr));
-  EXPECT_EQ(scr.text_attr, 0x1E);
+  EXPECT_EQ(scr.text_attr(), 0x1E);
 }
 
 TEST_F(DialogsTest, TitlesAreCentredOnColumn39) {
@@ -109,7 +109,7 @@ TEST_F(DialogsTest, TitlesAreCentredOnColumn39) {
       {kTitleGoto, "Enter line number to Goto, then press <CR>", 18},
       {kTitleTarget, "Enter target filename, then press <CR>", 20},
   };
-  scr.text_attr = 0x4F;
+  scr.set_text_attr(0x4F);
   for (const Case& c : cases) {
     const int row = 2 * c.index;
     dlg.dlg_title(c.index, static_cast<int16_t>(row));
@@ -124,7 +124,7 @@ TEST_F(DialogsTest, TitlesAreCentredOnColumn39) {
 }
 
 TEST_F(DialogsTest, MessageWithoutWaitDrawsTheBoxInTheDialogColourAndKeepsIt) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   EXPECT_EQ(dlg.dlg_message(0, 10, "Lines Delete:  12"), 0);
   EXPECT_EQ(m.row(10), kTop);
   EXPECT_EQ(m.row(11), middle_with("Lines Delete:  12"));
@@ -132,14 +132,14 @@ TEST_F(DialogsTest, MessageWithoutWaitDrawsTheBoxInTheDialogColourAndKeepsIt) {
   EXPECT_TRUE(area_in(10, 12, 2, 77, kDialog));
   EXPECT_TRUE(area_in(10, 12, 0, 1, kNormalAttr));
   EXPECT_TRUE(area_in(10, 12, 78, 79, kNormalAttr));
-  EXPECT_EQ(scr.text_attr, kDialog);
+  EXPECT_EQ(scr.text_attr(), kDialog);
 }
 
 TEST_F(DialogsTest, WaitKeyWritesInTheCurrentAttributeAndReturnsExtendedCodes) {
   std::vector<uint16_t> got;
   m.keys("Up x F7");
   as_program([&] {
-    scr.text_attr = 0x1E;
+    scr.set_text_attr(0x1E);
     scr.scr_goto(4, 10);
     got.push_back(dlg.wait_key("hello"));
     got.push_back(dlg.wait_key(nullptr));
@@ -150,7 +150,7 @@ TEST_F(DialogsTest, WaitKeyWritesInTheCurrentAttributeAndReturnsExtendedCodes) {
   EXPECT_EQ(trimmed(m.row(4)), std::string(10, ' ') + "hello");
   EXPECT_TRUE(area_in(4, 4, 10, 14, 0x1E));
   EXPECT_EQ(m.attr_at(4, 15), kNormalAttr);
-  EXPECT_EQ(scr.text_attr, 0x1E);
+  EXPECT_EQ(scr.text_attr(), 0x1E);
 }
 
 TEST_F(DialogsTest, WaitingMessageIgnoresKeysTypedBeforeIt) {
@@ -178,7 +178,7 @@ TEST_F(DialogsTest, KeyTypedAheadAnswersAQuestion) {
   EXPECT_EQ(m.row(12), middle_with("Exit kivo, are you sure?  Y/N"));
   EXPECT_EQ(m.row(13), kBottom);
   EXPECT_TRUE(area_in(11, 13, 2, 77, kDialog));
-  EXPECT_EQ(scr.text_attr, kDialog);
+  EXPECT_EQ(scr.text_attr(), kDialog);
 }
 
 TEST_F(DialogsTest, AnswersFoldCapitalsAndOtherKeysAreReadWholeAndIgnored) {
@@ -270,7 +270,7 @@ TEST_F(DialogsTest, InputFieldFollowsThePromptUpToTheBlankBeforeTheBorder) {
     SCOPED_TRACE(c.prompt);
     HeadlessMachine pc;
     Screen s(pc);
-    s.scr_init();
+    EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
     char buffer[128] = {};
     text.copy(buffer, text.size());
@@ -297,7 +297,7 @@ TEST_F(DialogsTest, InputFieldFollowsThePromptUpToTheBlankBeforeTheBorder) {
     EXPECT_EQ(result, 13);
     EXPECT_EQ(std::string(buffer), text);
     EXPECT_EQ(pc.cursor_state().row, 25);
-    EXPECT_EQ(s.text_attr, kDialog);
+    EXPECT_EQ(s.text_attr(), kDialog);
   }
 }
 
@@ -318,9 +318,9 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
     SCOPED_TRACE(c.keys);
     HeadlessMachine pc;
     Screen s(pc);
-    s.scr_init();
+    EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
-    char buffer[65] = "old.txt";
+    char buffer[kDosNameBytes] = "old.txt";
     int16_t result = -1;
     pc.keys(c.keys);
     pc.start([&](Machine&, std::vector<std::string>&) {
@@ -340,7 +340,7 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
 
 TEST_F(DialogsTest, HelpPageCoversTheWholeScreenInTheDialogColour) {
   std::memset(m.video(kColourSegment).page0(), 0xDB, kPageBytes);  // full blocks in 0DBh
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   m.keys_ahead("Esc");
   bool shown = false;
   as_program([&] {
@@ -354,7 +354,7 @@ TEST_F(DialogsTest, HelpPageCoversTheWholeScreenInTheDialogColour) {
       ASSERT_EQ(m.attr_at(r, c), kDialog) << r << "," << c;
     }
   }
-  EXPECT_EQ(scr.text_attr, kDialog);
+  EXPECT_EQ(scr.text_attr(), kDialog);
   m.press("Space");
   ASSERT_TRUE(m.ended());
   EXPECT_TRUE(shown);

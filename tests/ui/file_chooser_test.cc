@@ -48,7 +48,7 @@ std::string name_row(std::string_view shown) {
 // A machine with the screen, default settings, dialogs and one chooser.
 struct Rig {
   Rig() : scr(m), dlg(scr, settings), fc(scr, settings, dlg) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     default_settings(settings, "", MarkerState{marker_row, marker_style});
   }
 
@@ -95,7 +95,7 @@ class FileChooserTest : public ::testing::Test, public Rig {};
 // --- The pick list -------------------------------------------------------------
 
 TEST_F(FileChooserTest, PickListOpensInTheDialogColourOnTheGivenEntry) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(11, 0);
   scr.scr_puts(std::string(80, '#').c_str());
   pick({"ONE.TXT", "TWO.TXT", "THREE.TXT"}, 2);
@@ -236,14 +236,14 @@ TEST_F(FileChooserTest, TypedNameHoldsSixtyFourCharactersAllShownInTheField) {
   m.text(typed);
   pick({"A.TXT"}, 0);
   ASSERT_TRUE(m.waiting());
-  EXPECT_EQ(std::string(fc.typed_name), typed.substr(0, 64));
-  expect_box(typed.substr(0, 64));
-  EXPECT_EQ(m.cursor_state().col, 5 + 64);
-  EXPECT_EQ(m.bells(), 6);
+  EXPECT_EQ(std::string(fc.typed_name), typed.substr(0, kDosNameChars));
+  expect_box(typed.substr(0, kDosNameChars));
+  EXPECT_EQ(m.cursor_state().col, 5 + kDosNameChars);
+  EXPECT_EQ(m.bells(), 70 - kDosNameChars);
 }
 
 TEST_F(FileChooserTest, NoMatchClearsTheScreenAndShowsTheListAgain) {
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 0);
   scr.scr_puts("junk above");
   scr.scr_goto(11, 0);
@@ -338,7 +338,7 @@ TEST_F(FileChooserTest, SeveralMatchesAreOfferedSortedInTheSameBox) {
 TEST_F(FileChooserTest, EscInTheMatchesGoesBackToTheFirstList) {
   m.write_file("a.txt", "");
   m.write_file("b.txt", "");
-  scr.text_attr = 0x1E;
+  scr.set_text_attr(0x1E);
   scr.scr_goto(0, 0);
   scr.scr_puts("junk");
   m.text("*.txt");
@@ -451,9 +451,9 @@ TEST_F(FileChooserTest, ExpandPatternJoinsTheDirectoryPartAndTheStoredName) {
   m.write_file("sub/one.txt", "");
   m.write_file("sub/deep/x.txt", "");
   m.write_file("home/h.cfg", "");
-  m.write_file(std::string(64, 'a'), "");
-  m.write_file("sub/" + std::string(60, 'b'), "");
-  m.write_file("sub/" + std::string(61, 'c'), "");
+  m.write_file(std::string(kDosNameChars, 'a'), "");
+  m.write_file("sub/" + std::string(kDosNameChars - 4, 'b'), "");
+  m.write_file("sub/" + std::string(kDosNameChars - 3, 'c'), "");
   m.set_env("HOME", m.file("home").c_str());
 
   struct Case {
@@ -473,9 +473,9 @@ TEST_F(FileChooserTest, ExpandPatternJoinsTheDirectoryPartAndTheStoredName) {
       {"nothing*", std::nullopt},
       {"sub\\nothing*", std::nullopt},
       {"nosuchdir\\*", std::nullopt},
-      {std::string(63, 'a') + "*", std::string(64, 'a')},
-      {std::string(63, 'a') + "**", std::nullopt},  // 65 characters
-      {"sub\\b*", "sub\\" + std::string(60, 'b')},
+      {std::string(kDosNameChars - 1, 'a') + "*", std::string(kDosNameChars, 'a')},
+      {std::string(kDosNameChars - 1, 'a') + "**", std::nullopt},  // 65 characters
+      {"sub\\b*", "sub\\" + std::string(kDosNameChars - 4, 'b')},
       {"sub\\c*", std::nullopt},  // 65 characters with the directory
   };
   std::vector<std::optional<std::string>> got;

@@ -24,8 +24,8 @@ constexpr uint8_t kFieldAttr = 0x1E;
 class Edit {
  public:
   explicit Edit(uint8_t mode = kColourTextMode) : m(options(mode)), scr(m) {
-    scr.scr_init();
-    scr.text_attr = kFieldAttr;
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
+    scr.set_text_attr(kFieldAttr);
   }
 
   // Queues the keys (by name) and starts the editor on `text`, placed as
@@ -107,8 +107,8 @@ void check_steps(const std::vector<Step>& steps, int16_t max_length, int16_t wid
     ASSERT_TRUE(e.m.waiting());
     EXPECT_EQ(e.field(width + 1), s.field);
     EXPECT_EQ(e.cursor(), s.cursor);
-    EXPECT_EQ(e.scr.out_row, kRow);
-    EXPECT_EQ(e.scr.out_col, kCol + s.cursor);
+    EXPECT_EQ(e.scr.out_row(), kRow);
+    EXPECT_EQ(e.scr.out_col(), kCol + s.cursor);
     e.m.press("Enter");
     ASSERT_TRUE(e.m.ended());
     EXPECT_EQ(e.result, kEditEnter);

@@ -66,7 +66,7 @@ constexpr uint8_t kNormal = 0x17, kMarked = 0x0F, kStatus = 0x70, kBarMarked = 0
 // One machine with a page and its status line on it.
 struct PageRig {
   PageRig() : scr(m) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     settings.set_byte(kNormalFgOffset, 7);
     settings.set_byte(kNormalBgOffset, 1);
     settings.set_byte(kMarkedFgOffset, 15);
@@ -114,7 +114,8 @@ struct PageRig {
   // A mark left in video memory, to see whether the page rewrote or moved
   // that cell.
   void poke(int r, int c, char ch) {
-    m.video(scr.video_segment)[static_cast<uint16_t>(cell_offset(r, c))] = static_cast<uint8_t>(ch);
+    m.video(scr.video_segment())[static_cast<uint16_t>(cell_offset(r, c))] =
+        static_cast<uint8_t>(ch);
   }
 
   bool counts_are(int marker_only, int scroll, int full) const {
@@ -378,7 +379,7 @@ TEST_F(PageTest, LineEndingLeftOfTheColumnOffsetShowsTheShortLineMark) {
     PageRig r;
     r.use_style(kMarkerNone);
     r.lines = Lines({"123456789\n", "abcdefghijklmnop\n"});
-    r.scr.show_controls = c.show_controls;
+    r.scr.set_show_controls(c.show_controls != 0);
     r.settings.set_line_numbers(c.numbers);
     r.view.column_offset = c.offset;
     r.draw();
@@ -503,7 +504,7 @@ TEST_F(PageTest, AfterInvalidateAMarkerMoveRedrawsThePage) {
     r.view.marker_row = 2;
     r.draw();
     // A dialog over the page and its marker.
-    r.scr.text_attr = 0x4E;
+    r.scr.set_text_attr(0x4E);
     for (int16_t row = 2; row <= 6; ++row) {
       r.scr.scr_goto(row, 0);
       r.scr.scr_puts("################ dialog ################");

@@ -21,7 +21,7 @@ std::string trimmed(std::string line) {
 class StatusLineTest : public ::testing::Test {
  protected:
   StatusLineTest() : scr(m) {
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     settings.set_byte(kNormalFgOffset, 7);
     settings.set_byte(kMarkedFgOffset, 15);
     settings.set_byte(kDialogBgOffset, 7);
@@ -101,7 +101,7 @@ TEST_F(StatusLineTest, NegativeCountShowsTheLoadingNotice) {
 TEST_F(StatusLineTest, TextIsDrawnInTheStatusColourRightOfTheNumberCells) {
   settings.set_byte(kStatusFgOffset, 14);
   settings.set_byte(kStatusBgOffset, 1);
-  scr.text_attr = 0x4C;  // whatever the last caller left
+  scr.set_text_attr(0x4C);  // whatever the last caller left
   status.draw_status("A.TXT", 5);
   for (int c = 0; c < 8; ++c) EXPECT_EQ(m.attr_at(0, c), 0x07) << c;  // the page's cells
   for (int c = 8; c < 80; ++c) EXPECT_EQ(m.attr_at(0, c), 0x1E) << c;
@@ -125,7 +125,7 @@ TEST_F(StatusLineTest, PositionSetsThePageRowsAndWhereTheTextGoes) {
   for (const Case& c : cases) {
     HeadlessMachine pc;
     Screen screen(pc);
-    screen.scr_init();
+    EXPECT_EQ(screen.scr_init(), ScreenStatus::kOk);
     settings.set_status_position(c.position);
     ViewState v;
     StatusLine line(screen, settings, v);

@@ -1,6 +1,6 @@
 // The colour page on the headless machine: its layout and colours, the
 // arrow's travel, and the colour steps with their wrap-around.
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class ColourPageTest : public ::testing::Test {
  protected:
   ColourPageTest() {
     default_settings(settings, "", MarkerState{marker_row, applied_style});
-    scr.scr_init();
+    EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     page.init_colour_layout();
   }
   void open(const char* keys = "") {

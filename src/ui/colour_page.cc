@@ -1,4 +1,4 @@
-#include "config/colour_page.h"
+#include "ui/colour_page.h"
 
 #include <array>
 #include <string_view>
@@ -76,8 +76,8 @@ void ColourPage::init_colour_layout() {
 }
 
 void ColourPage::draw_colour_sample(int pair) {
-  scr_.text_attr = pair_attr(settings_.byte(kForegroundOffset[pair]),
-                             settings_.byte(kBackgroundOffset[pair]));
+  scr_.set_text_attr(pair_attr(settings_.byte(kForegroundOffset[pair]),
+                               settings_.byte(kBackgroundOffset[pair])));
   const Sample& s = kSamples[pair];
   for (int i = 0; i < s.row_count; ++i) {
     scr_.scr_goto(static_cast<int16_t>(s.first_row + i), s.col);
@@ -87,7 +87,7 @@ void ColourPage::draw_colour_sample(int pair) {
 
 void ColourPage::draw_colour_arrow(int pair, bool on) {
   scr_.scr_goto(layout_.arrows[pair].row, layout_.arrows[pair].col);
-  scr_.text_attr = on ? kColourArrowAttr : kColourPageAttr;
+  scr_.set_text_attr(on ? kColourArrowAttr : kColourPageAttr);
   scr_.scr_puts(on ? kColourArrow : "   ");
 }
 
@@ -98,7 +98,7 @@ void ColourPage::change_colour(int pair, bool foreground, bool up) {
 }
 
 void ColourPage::colour_setup() {
-  scr_.text_attr = kColourPageAttr;
+  scr_.set_text_attr(kColourPageAttr);
   scr_.scr_clear();
   scr_.scr_show();
   for (const ColourLayout::Text& t : layout_.texts) {

@@ -6,8 +6,8 @@
 //
 // One per run: start-up fills the layout once, the command loop opens the
 // page and redraws its own screen after it.
-#ifndef KIVO_CONFIG_COLOUR_PAGE_H_
-#define KIVO_CONFIG_COLOUR_PAGE_H_
+#ifndef KIVO_UI_COLOUR_PAGE_H_
+#define KIVO_UI_COLOUR_PAGE_H_
 
 #include <cstdint>
 
@@ -62,4 +62,4 @@ class ColourPage {
 
 }  // namespace kivo
 
-#endif  // KIVO_CONFIG_COLOUR_PAGE_H_
+#endif  // KIVO_UI_COLOUR_PAGE_H_
