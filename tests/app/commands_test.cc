@@ -1,13 +1,58 @@
-// The viewer's commands as the program shows them: the help page that
-// lists them.
+// The viewer's command table, and the commands as the program shows them:
+// the help page that lists them.
+#include "app/commands.h"
+
 #include <string>
 
+#include "host/keys.h"
 #include "run_fixture.h"
 
 namespace kivo {
 namespace {
 
 using CommandsTest = RunTest;
+
+TEST(CommandTable, OnlyKeysThatDrawNothingElseKeepThePage) {
+  struct Case {
+    CommandKey key;
+    AfterKey after;
+  };
+  constexpr AfterKey kKept = AfterKey::kPageKept;
+  constexpr AfterKey kLost = AfterKey::kPageLost;
+  for (const Case& c : {
+           Case{{ext::kDown, true}, kKept},
+           Case{{ext::kPgUp, true}, kKept},
+           Case{{ext::kCtrlHome, true}, kKept},
+           Case{{ext::kF7, true}, kKept},
+           Case{{'x', false}, kKept},  // no command
+           Case{{kTabChar, false}, kKept},
+           Case{{ext::kF6, true}, kLost},  // the page moves
+           Case{{ext::kF3, true}, kLost},
+           Case{{ext::kF1, true}, kLost},
+           Case{{ext::kDel, true}, kLost},
+           Case{{ext::kAltD, true}, kLost},
+           Case{{ext::kF4, true}, kLost},  // no command
+           Case{{'!', false}, kLost},
+           Case{{kEscChar, false}, kLost},
+           Case{{'f', false}, kLost},
+           Case{{'v', false}, kLost},
+           Case{{'a', false}, AfterKey::kReturnKey},
+           Case{{'c', false}, AfterKey::kReturnKey},
+       }) {
+    EXPECT_EQ(command_for(c.key).after, c.after) << c.key.extended << " " << int(c.key.code);
+  }
+}
+
+// Every name is one the machine knows, for the key of its row.
+TEST(CommandTable, EachNameTypesItsKey) {
+  for (const Command& c : command_table()) {
+    const std::optional<PcKey> key = key_by_name(c.name);
+    ASSERT_TRUE(key.has_value()) << c.name;
+    uint8_t code = key->extended() ? key->scan : key->ascii;
+    if (!key->extended() && code >= 'A' && code <= 'Z') code = static_cast<uint8_t>(code + 32);
+    EXPECT_EQ(&command_for(CommandKey{code, key->extended()}), &c) << c.name;
+  }
+}
 
 TEST_F(CommandsTest, TheHelpPageListsEveryKeyInTwoColumnsOverTheWholeScreen) {
   const char* const want[kScreenRows] = {

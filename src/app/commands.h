@@ -1,0 +1,60 @@
+// The viewer's command table: for every key the viewer knows, the command
+// it runs and whether the page on the screen survives it. The command loop
+// dispatches through it and the page's redraw policy comes from it.
+//
+// A new key is a row of the table in commands.cc, and, when it does
+// something new, a handler: a member of Viewer.
+#ifndef KIVO_APP_COMMANDS_H_
+#define KIVO_APP_COMMANDS_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kivo {
+
+class Viewer;
+struct CommandRows;  // the table's rows, in commands.cc
+
+// A key as the command loop reads it: a character code, "A" to "Z" folded
+// to lower case, or the extended code of an extended key.
+struct CommandKey {
+  uint8_t code = 0;
+  bool extended = false;
+  friend constexpr bool operator==(CommandKey, CommandKey) = default;
+};
+
+// What the command leaves of the page on the screen.
+enum class AfterKey : uint8_t {
+  // The screen shows the page as it was drawn, so the next page may be
+  // drawn from it step by step (the marker alone, one line scrolled).
+  kPageKept,
+  // Something drew over the page or moved it: the next page is drawn in
+  // full.
+  kPageLost,
+  // The viewer returns the key at once, without a redraw (another file).
+  kReturnKey,
+};
+
+// Runs a command on the viewer, with the file cycle's line count.
+using CommandHandler = void (Viewer::*)(int16_t& line_count);
+
+struct Command {
+  // The key's name as the tests and the machine's key names write it ("Up",
+  // "Alt-D", "G").
+  std::string_view name;
+  CommandKey key;
+  CommandHandler run;  // null: nothing to run
+  AfterKey after;
+};
+
+// Every command.
+std::span<const Command> command_table();
+
+// The command of a key. A key without one runs nothing and is followed by
+// the redraw; a character keeps the page, an extended key loses it.
+const Command& command_for(CommandKey key);
+
+}  // namespace kivo
+
+#endif  // KIVO_APP_COMMANDS_H_
