@@ -1,6 +1,7 @@
 // The viewer's command table: for every key the viewer knows, the command
-// it runs and whether the page on the screen survives it. The command loop
-// dispatches through it and the page's redraw policy comes from it.
+// it runs, whether the page on the screen survives it and its place on the
+// help page. The command loop dispatches through it, the page's redraw
+// policy comes from it and the help page is laid out from it.
 //
 // A new key is a row of the table in commands.cc, and, when it does
 // something new, a handler: a member of Viewer.
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "ui/dialogs.h"
 
 namespace kivo {
 
@@ -46,6 +49,7 @@ struct Command {
   CommandKey key;
   CommandHandler run;  // null: nothing to run
   AfterKey after;
+  HelpEntry help;  // where the help page lists it, if it does
 };
 
 // Every command.
@@ -54,6 +58,9 @@ std::span<const Command> command_table();
 // The command of a key. A key without one runs nothing and is followed by
 // the redraw; a character keeps the page, an extended key loses it.
 const Command& command_for(CommandKey key);
+
+// The help page of the table's keys.
+const HelpPage& help_page();
 
 }  // namespace kivo
 

@@ -256,7 +256,7 @@ void Viewer::save_configuration(int16_t&) {
 }
 
 void Viewer::show_help(int16_t&) {
-  dialogs_.show_help();
+  dialogs_.show_help(help_page());
 }
 
 void Viewer::ask_to_leave(int16_t&) {
