@@ -1,7 +1,8 @@
 // The viewer's command table: for every key the viewer knows, the command
 // it runs, whether the page on the screen survives it and its place on the
-// help page. The command loop dispatches through it, the page's redraw
-// policy comes from it and the help page is laid out from it.
+// help page and in --help. The command loop dispatches through it, the
+// page's redraw policy comes from it, and the help page and the keys of
+// --help are written from it.
 //
 // A new key is a row of the table in commands.cc, and, when it does
 // something new, a handler: a member of Viewer.
@@ -50,9 +51,13 @@ struct Command {
   CommandHandler run;  // null: nothing to run
   AfterKey after;
   HelpEntry help;  // where the help page lists it, if it does
+  // What --help says it does ("finds again"), or nothing when --help
+  // leaves it out. --help joins keys that do the same, in the table's
+  // order: "F7 and F8 mark a block", "? or H" for keys of one handler.
+  std::string_view summary = {};
 };
 
-// Every command.
+// Every command, in the order --help describes them.
 std::span<const Command> command_table();
 
 // The command of a key. A key without one runs nothing and is followed by
