@@ -24,10 +24,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzzed_input.h"
 #include "invariants.h"
+#include "app/commands.h"
 #include "app/kivo.h"
 #include "config/settings.h"
 #include "host/testing/headless.h"
@@ -38,28 +40,35 @@ namespace {
 constexpr uint8_t kResizeByte = 0x7F;
 constexpr const char* kConfigName = "KIVO.CFG";
 
-// Keys by byte: the commands and the answers of their dialogs. Other bytes
-// type their character, except the path separators, so that no typed name
-// leads out of the machine's directory.
-constexpr const char* kKeyNames[] = {
-    "Up",     "Down",      "PgUp",       "PgDn",      "Home",      "End",      "Left",
-    "Right",  "Ctrl-Left", "Ctrl-Right", "Ctrl-Home", "Ctrl-End",  "Ins",      "Del",
-    "Enter",  "Esc",       "Tab",        "Backspace", "F1",        "F2",       "F3",
-    "F4",     "F5",        "F6",         "F7",        "F8",        "Alt-D",    "Alt-M",
-    "Alt-W",  "Alt-B",     "Alt-L",      "Alt-X",     "Alt-F",     "Alt-F5",   "Space",
-    "!",      "#",         "8",          "?",         "*",         ".",        "y",
-    "n",      "o",         "a",          "c",         "0",         "1",        "2",
-    "5",      "9",         "Enter",      "Down",      "Up",        "F7",       "F8",
-    "Esc",    "Shift-Tab", "Ctrl-PgUp",  "Ctrl-PgDn", "Alt-F1",    "Ctrl-C",   "m",
-    "g",
+// Keys by byte: the keys of the viewer's command table, then these: the
+// answers and the typing of the commands' dialogs, keys without a command,
+// and the moves and marks once more. Bytes 0x40 to 0x7E type their
+// character, except the path separators, so that no typed name leads out of
+// the machine's directory. (make_seeds.py reads this list and the table's
+// names to write its inputs.)
+constexpr const char* kOtherKeys[] = {
+    "Enter",     "Esc",    "Backspace", "Space", "y",  "n",   "o",  "*",         ".",
+    "0",         "1",      "2",         "5",     "9",  "Ins", "F4", "Shift-Tab", "Ctrl-PgUp",
+    "Ctrl-PgDn", "Alt-F1", "Ctrl-C",    "Down",  "Up", "F7",  "F8",
 };
 
 constexpr TextGeometry kSizes[] = {{80, 25}, {80, 20}, {100, 30}, {132, 50}, {255, 60}};
 
+const std::vector<std::string_view>& key_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const Command& c : command_table()) out.push_back(c.name);
+    out.insert(out.end(), std::begin(kOtherKeys), std::end(kOtherKeys));
+    return out;
+  }();
+  return names;
+}
+
 // The name of the key a byte stands for.
 std::string key_for_byte(uint8_t b) {
   if (b >= 0x40 && b < 0x7F) return std::string(1, b == '\\' ? '_' : static_cast<char>(b));
-  return kKeyNames[(b & 0x7F) % std::size(kKeyNames)];
+  const std::vector<std::string_view>& names = key_names();
+  return std::string(names[(b & 0x7F) % names.size()]);
 }
 
 using Files = std::map<std::string, std::string>;
