@@ -5,7 +5,9 @@
 // - between commands: the table has its shape (the file lines, the
 //   end-of-file line at the line count, an empty entry after it), no line
 //   is longer than the read limit, top_line >= 0, the marker row is inside
-//   the page and the page inside the screen, the marks index the table;
+//   the page and the page inside the screen, the marks index the table, and
+//   the page as the viewer drew it, step by step, is the page a full redraw
+//   draws;
 // - always: no file changed unless the command under way is F1 (export) or
 //   F2 (save the settings), a save leaves exactly the 164-byte record and no
 //   other file, and nothing was drawn outside page 0 of video memory.
@@ -123,6 +125,11 @@ class Session {
               v.mark_stop < kTableEntries,
           "marks outside the table");
     check(v.column_offset >= 0, "column offset negative");
+    const std::string difference = full_redraw_difference(live->screen, k.settings, v, k.lines);
+    if (!difference.empty()) {
+      std::fprintf(stderr, "the page differs from a full redraw at %s\n", difference.c_str());
+      fail("page drawn step by step differs from a full redraw");
+    }
   }
 
   // What must hold after every key: nothing drawn outside page 0 and no
