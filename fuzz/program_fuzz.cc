@@ -6,8 +6,7 @@
 //   end-of-file line at the line count, an empty entry after it), no line
 //   is longer than the read limit, top_line >= 0, the marker row is inside
 //   the page and the page inside the screen, the marks index the table, and
-//   the page as the viewer drew it, step by step, is the page a full redraw
-//   draws;
+//   a page the viewer drew step by step is the page a full redraw draws;
 // - always: no file changed unless the command under way is F1 (export) or
 //   F2 (save the settings), a save leaves exactly the 164-byte record and no
 //   other file, and nothing was drawn outside page 0 of video memory.
@@ -125,11 +124,21 @@ class Session {
               v.mark_stop < kTableEntries,
           "marks outside the table");
     check(v.column_offset >= 0, "column offset negative");
-    const std::string difference = full_redraw_difference(live->screen, k.settings, v, k.lines);
-    if (!difference.empty()) {
-      std::fprintf(stderr, "the page differs from a full redraw at %s\n", difference.c_str());
-      fail("page drawn step by step differs from a full redraw");
-    }
+    check_page_against_full_redraw();
+  }
+
+  // The page the viewer has just drawn, when it drew it step by step (a
+  // page drawn in full is what the check would draw).
+  void check_page_against_full_redraw() {
+    const Page::Counts now = live->page.counts();
+    const bool stepwise = now.marker_only != drawn.marker_only || now.scroll != drawn.scroll;
+    drawn = now;
+    if (!stepwise) return;
+    const std::string difference =
+        full_redraw_difference(live->screen, live->settings, live->view, live->lines);
+    if (difference.empty()) return;
+    std::fprintf(stderr, "the page differs from a full redraw at %s\n", difference.c_str());
+    fail("page drawn step by step differs from a full redraw");
   }
 
   // What must hold after every key: nothing drawn outside page 0 and no
@@ -181,6 +190,7 @@ class Session {
   }
 
   Kivo* live = nullptr;
+  Page::Counts drawn;  // the page's draws when it was last checked
   Files files;              // the tree as last read
   int changes = 0;          // the file layer's change count when it was read
   bool writing = false;     // the command under way may write files
