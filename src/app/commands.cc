@@ -31,12 +31,17 @@ constexpr bool same_help_place(const HelpEntry& a, const HelpEntry& b) {
   return a.row >= 0 && a.row == b.row && a.column == b.column;
 }
 
-// No key twice, letters only as the command loop folds them, and no two
-// keys in one place of the help page, whose keys stand above its notice.
+// No key twice, letters only as the command loop folds them, only the file
+// cycle's keys returned to it, and no two keys in one place of the help
+// page, whose keys stand above its notice.
 constexpr bool rows_are_sound(std::span<const Command> table) {
   for (size_t i = 0; i < table.size(); ++i) {
     const Command& c = table[i];
     if (!c.key.extended && c.key.code >= 'A' && c.key.code <= 'Z') return false;
+    if (c.after == AfterKey::kReturnKey &&
+        (c.key.extended || (c.key.code != kAppendFile && c.key.code != kChooseFile))) {
+      return false;
+    }
     if (c.help.row >= kHelpNoticeRow) return false;
     for (size_t j = i + 1; j < table.size(); ++j) {
       if (table[j].key == c.key || same_help_place(table[j].help, c.help)) return false;

@@ -4,8 +4,12 @@
 // page's redraw policy comes from it, and the help page and the keys of
 // --help are written from it.
 //
-// A new key is a row of the table in commands.cc, and, when it does
-// something new, a handler: a member of Viewer.
+// A new key is a row of the table in commands.cc: its name and key, its
+// handler (when it does something new, a member of Viewer declared with the
+// others in viewer.h), what it leaves of the page, its place on the help
+// page and its words in --help. Then the manual page (docs/kivo.1) describes
+// it, which a test compares with the table, and fuzz/make_seeds.py writes
+// the seeds again, since the fuzz target's keys follow the table.
 #ifndef KIVO_APP_COMMANDS_H_
 #define KIVO_APP_COMMANDS_H_
 

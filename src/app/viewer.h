@@ -1,6 +1,7 @@
 // The viewer: shows the line table a page at a time and runs one command
-// per key until the user leaves or asks for another file, with the status
-// line and the page redrawn after every key.
+// per key, looked up in the command table (app/commands.h), until the user
+// leaves or asks for another file, with the status line and the page
+// redrawn after every key.
 //
 // Owned by the run; the file cycle calls view_file once per step.
 #ifndef KIVO_APP_VIEWER_H_
