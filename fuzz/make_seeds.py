@@ -136,12 +136,16 @@ def settings():
 
 
 def key_names():
-    """The key names of program_fuzz.cc's kKeyNames, by index."""
+    """The key names by index, as program_fuzz.cc's key_names() lists them:
+    the names of the viewer's command table, then kOtherKeys."""
+    with open(os.path.join(HERE, "..", "src", "app", "commands.cc")) as f:
+        commands = re.findall(r'^\s*\{"((?:[^"\\]|\\.)+)", (?:chr|ext_code)\(', f.read(),
+                              re.M)
     with open(os.path.join(HERE, "program_fuzz.cc")) as f:
         source = f.read()
-    table = source[source.index("kKeyNames[] = {"):]
+    table = source[source.index("kOtherKeys[] = {"):]
     table = table[: table.index("};")]
-    return re.findall(r'"([^"]+)"', table)
+    return commands + re.findall(r'"([^"]+)"', table)
 
 
 KEY_NAMES = key_names()
@@ -189,6 +193,16 @@ def program():
     # over an empty configuration file that F2 then fills.
     inp = Input().byte(0x08).byte(0).string(text).string(deletes).string(b"")
     write(t, "save_first", inp.raw(keys("F2", "F2", "Down", "F1", "o", "Enter", "Alt-X")).bytes())
+    # F2 read by the idle wait that had to wait for it (a false alarm of the
+    # target once), on the 80x20 screen, over a text with zero bytes and a
+    # delete-string file of control bytes.
+    deletes = bytearray(256)
+    deletes[0], deletes[44], deletes[72], deletes[105] = 44, 2, 91, 44
+    deletes[168:181] = b"\x11" * 13
+    deletes[181:] = b"\xd3" * 75
+    inp = Input().byte(0x11).byte(0x11).string(b"\x05\x00\x00\x00a\nb\n").raw(bytes(deletes))
+    inp.raw(keys(*["F2"] * 20, *["Backspace"] * 54, "Tab"))
+    write(t, "f2_after_a_waiting_idle", inp.bytes())
     # A short session with the heap failing early.
     inp = Input().byte(0xC0).byte(3).string(b"a\nb\n").string(b"").raw(keys("Down", "Alt-X"))
     write(t, "no_memory", inp.bytes())

@@ -5,7 +5,8 @@
 // - between commands: the table has its shape (the file lines, the
 //   end-of-file line at the line count, an empty entry after it), no line
 //   is longer than the read limit, top_line >= 0, the marker row is inside
-//   the page and the page inside the screen, the marks index the table;
+//   the page and the page inside the screen, the marks index the table, and
+//   a page the viewer drew step by step is the page a full redraw draws;
 // - always: no file changed unless the command under way is F1 (export) or
 //   F2 (save the settings), a save leaves exactly the 164-byte record and no
 //   other file, and nothing was drawn outside page 0 of video memory.
@@ -24,10 +25,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzzed_input.h"
 #include "invariants.h"
+#include "app/commands.h"
 #include "app/kivo.h"
 #include "config/settings.h"
 #include "host/testing/headless.h"
@@ -38,28 +41,35 @@ namespace {
 constexpr uint8_t kResizeByte = 0x7F;
 constexpr const char* kConfigName = "KIVO.CFG";
 
-// Keys by byte: the commands and the answers of their dialogs. Other bytes
-// type their character, except the path separators, so that no typed name
-// leads out of the machine's directory.
-constexpr const char* kKeyNames[] = {
-    "Up",     "Down",      "PgUp",       "PgDn",      "Home",      "End",      "Left",
-    "Right",  "Ctrl-Left", "Ctrl-Right", "Ctrl-Home", "Ctrl-End",  "Ins",      "Del",
-    "Enter",  "Esc",       "Tab",        "Backspace", "F1",        "F2",       "F3",
-    "F4",     "F5",        "F6",         "F7",        "F8",        "Alt-D",    "Alt-M",
-    "Alt-W",  "Alt-B",     "Alt-L",      "Alt-X",     "Alt-F",     "Alt-F5",   "Space",
-    "!",      "#",         "8",          "?",         "*",         ".",        "y",
-    "n",      "o",         "a",          "c",         "0",         "1",        "2",
-    "5",      "9",         "Enter",      "Down",      "Up",        "F7",       "F8",
-    "Esc",    "Shift-Tab", "Ctrl-PgUp",  "Ctrl-PgDn", "Alt-F1",    "Ctrl-C",   "m",
-    "g",
+// Keys by byte: the keys of the viewer's command table, then these: the
+// answers and the typing of the commands' dialogs, keys without a command,
+// and the moves and marks once more. Bytes 0x40 to 0x7E type their
+// character, except the path separators, so that no typed name leads out of
+// the machine's directory. (make_seeds.py reads this list and the table's
+// names to write its inputs.)
+constexpr const char* kOtherKeys[] = {
+    "Enter",     "Esc",    "Backspace", "Space", "y",  "n",   "o",  "*",         ".",
+    "0",         "1",      "2",         "5",     "9",  "Ins", "F4", "Shift-Tab", "Ctrl-PgUp",
+    "Ctrl-PgDn", "Alt-F1", "Ctrl-C",    "Down",  "Up", "F7",  "F8",
 };
 
 constexpr TextGeometry kSizes[] = {{80, 25}, {80, 20}, {100, 30}, {132, 50}, {255, 60}};
 
+const std::vector<std::string_view>& key_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const Command& c : command_table()) out.push_back(c.name);
+    out.insert(out.end(), std::begin(kOtherKeys), std::end(kOtherKeys));
+    return out;
+  }();
+  return names;
+}
+
 // The name of the key a byte stands for.
 std::string key_for_byte(uint8_t b) {
   if (b >= 0x40 && b < 0x7F) return std::string(1, b == '\\' ? '_' : static_cast<char>(b));
-  return kKeyNames[(b & 0x7F) % std::size(kKeyNames)];
+  const std::vector<std::string_view>& names = key_names();
+  return std::string(names[(b & 0x7F) % names.size()]);
 }
 
 using Files = std::map<std::string, std::string>;
@@ -114,6 +124,21 @@ class Session {
               v.mark_stop < kTableEntries,
           "marks outside the table");
     check(v.column_offset >= 0, "column offset negative");
+    check_page_against_full_redraw();
+  }
+
+  // The page the viewer has just drawn, when it drew it step by step (a
+  // page drawn in full is what the check would draw).
+  void check_page_against_full_redraw() {
+    const Page::Counts now = live->page.counts();
+    const bool stepwise = now.marker_only != drawn.marker_only || now.scroll != drawn.scroll;
+    drawn = now;
+    if (!stepwise) return;
+    const std::string difference =
+        full_redraw_difference(live->screen, live->settings, live->view, live->lines);
+    if (difference.empty()) return;
+    std::fprintf(stderr, "the page differs from a full redraw at %s\n", difference.c_str());
+    fail("page drawn step by step differs from a full redraw");
   }
 
   // What must hold after every key: nothing drawn outside page 0 and no
@@ -165,6 +190,7 @@ class Session {
   }
 
   Kivo* live = nullptr;
+  Page::Counts drawn;  // the page's draws when it was last checked
   Files files;              // the tree as last read
   int changes = 0;          // the file layer's change count when it was read
   bool writing = false;     // the command under way may write files

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/settings.h"
-#include "host/keys.h"
 
 namespace kivo {
 
@@ -79,58 +78,6 @@ int next_marker_style(int style) {
   if (style == kMarkerNone) return kMarkerArrow;
   if (style == kMarkerArrow) return kMarkerBar;
   return kMarkerNone;
-}
-
-bool keeps_page(bool extended, uint8_t code) {
-  if (!extended) {
-    // Keys without a command, and the display toggles and Enter, which the
-    // page redraws in full by itself.
-    switch (code) {
-      case kTabChar:
-      case kEnterChar:
-      case '#':
-      case '8':
-        return true;
-      case kEscChar:
-      case '!':
-      case '?':
-      case 'a':
-      case 'c':
-      case 'd':
-      case 'f':
-      case 'g':
-      case 'h':
-      case 'l':
-      case 'm':
-      case 'r':
-      case 's':
-      case 'v':
-        return false;
-      default:
-        return true;
-    }
-  }
-  switch (code) {
-    case ext::kHome:
-    case ext::kUp:
-    case ext::kPgUp:
-    case ext::kLeft:
-    case ext::kRight:
-    case ext::kEnd:
-    case ext::kDown:
-    case ext::kPgDn:
-    case ext::kF5:
-    case ext::kF7:
-    case ext::kF8:
-    case ext::kAltF5:
-    case ext::kCtrlLeft:
-    case ext::kCtrlRight:
-    case ext::kCtrlEnd:
-    case ext::kCtrlHome:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace kivo

@@ -53,11 +53,6 @@ void jump_right(ViewState& v);
 // F5: none, arrow, bar, none, ...
 int next_marker_style(int style);
 
-// Whether a command key leaves the screen as the page drew it, so that the
-// next page may be drawn incrementally. `extended` tells an extended code
-// from a character.
-bool keeps_page(bool extended, uint8_t code);
-
 }  // namespace kivo
 
 #endif  // KIVO_APP_VIEW_COMMANDS_H_

@@ -7,7 +7,6 @@
 #include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
-#include "host/keys.h"
 
 namespace kivo {
 
@@ -44,7 +43,7 @@ void Viewer::redraw(int16_t line_count) {
   scr_.bios_set_cursor(scr_.park_row(), 0);
 }
 
-void Viewer::view_dos_screen() {
+void Viewer::view_dos_screen(int16_t&) {
   scr_.scr_pop();
   dialogs_.wait_key(nullptr);
   report_screen_status(pc_, scr_.scr_push());
@@ -54,7 +53,7 @@ int16_t Viewer::confirm_exit() {
   return dialogs_.dlg_ask(10, texts::kExitQuestion, texts::kYesNo) == 'y' ? 0 : 1;
 }
 
-void Viewer::show_version() {
+void Viewer::show_version(int16_t&) {
   scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(0);
   scr_.scr_goto(1, 5);
@@ -79,10 +78,12 @@ void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
   find_state_.find_string[0] = '\0';
 }
 
-uint8_t Viewer::next_command_key(int16_t line_count) {
+CommandKey Viewer::next_command_key(int16_t line_count) {
   // While the viewer waits for a key, a resized screen is laid out at once.
   while (pc_.wait_for_input() == kInputScreenChanged) redraw(line_count);
-  return pc_.dos_read_key();
+  const uint8_t key = pc_.dos_read_key();
+  if (key == 0) return CommandKey{pc_.dos_read_key(), true};
+  return CommandKey{key >= 'A' && key <= 'Z' ? static_cast<uint8_t>(key + 32) : key, false};
 }
 
 uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
@@ -98,168 +99,177 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
 
   while (keep_viewing_ != 0) {
-    uint8_t key = next_command_key(line_count);
-    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
-    if (key == 0) {
-      extended_key(line_count);
-    } else {
-      switch (key) {
-        case kTabChar:
-          scr_.toggle_show_controls();
-          break;
-        case kEnterChar:
-          view_.column_offset = 0;
-          break;
-        case '!':
-          view_dos_screen();
-          break;
-        case '#':
-          settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
-          view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
-          break;
-        case '8':
-          scr_.toggle_show_eight_bit();
-          break;
-        case kEscChar:
-          keep_viewing_ = confirm_exit();
-          break;
-        case '?':
-        case 'h':
-          dialogs_.show_help();
-          break;
-        case 'a':
-          return kAppendFile;
-        case 'c':
-          return kChooseFile;
-        case 'f':
-          finder_.find_command(0);
-          break;
-        case 'd':
-          info_.show_file_statistics(name_, line_count);
-          break;
-        case 'g':
-          info_.goto_line(info_.ask_line_number(), line_count);
-          break;
-        case 'l':
-          info_.show_line_length(view_.current_line());
-          break;
-        case 'm':
-          merge(line_count);
-          break;
-        case 'r':
-          finder_.find_command(1);
-          break;
-        case 's':
-          finder_.toggle_case_sense();
-          break;
-        case 'v':
-          show_version();
-          break;
-        default:
-          break;
-      }
-      if (!keeps_page(false, key)) page_.invalidate();
-    }
+    const Command& command = command_for(next_command_key(line_count));
+    if (command.after == AfterKey::kReturnKey) return command.key.code;
+    if (command.run != nullptr) (this->*command.run)(line_count);
+    if (command.after == AfterKey::kPageLost) page_.invalidate();
     redraw(line_count);
   }
   return kLeaveViewer;
 }
 
-void Viewer::extended_key(int16_t& line_count) {
-  const uint8_t code = pc_.dos_read_key();
-  switch (code) {
-    case ext::kAltW:
-      trimmer_.delete_blank_lines(line_count);
-      view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
-      break;
-    case ext::kAltD:
-      mass_delete(line_count, nullptr);
-      break;
-    case ext::kAltF:
-      trimmer_.set_delete_file_name();
-      break;
-    case ext::kAltL:
-    case ext::kDel:
-      if (trimmer_.delete_current_line() == 1) --line_count;
-      break;
-    case ext::kAltX:
-      keep_viewing_ = 0;
-      break;
-    case ext::kAltB:
-      view_.top_line = view_.mark_start;
-      trimmer_.delete_block(line_count);
-      view_.mark_start = view_.mark_stop = 0;
-      break;
-    case ext::kAltM:
-      if (line_count >= 2) mass_delete(line_count, settings_.delete_file_name());
-      break;
-    case ext::kF1:
-      export_.export_block(line_count);
-      break;
-    case ext::kF2:
-      if (config_.path_usable) {
-        // A save that fails keeps the settings in force and says nothing.
-        static_cast<void>(save_settings(pc_, config_.config_path, settings_, view_.marker_row));
-      }
-      break;
-    case ext::kF3:
-      colours_.colour_setup();
-      break;
-    case ext::kF5:
-      settings_.set_marker_style(next_marker_style(settings_.marker_style()));
-      break;
-    case ext::kF6:
-      settings_.set_status_position(static_cast<uint8_t>((settings_.status_position() + 1) % 3));
-      break;
-    case ext::kF7:
-      if (current_may_be_marked(line_count)) view_.mark_start = view_.current_line();
-      break;
-    case ext::kF8:
-      if (current_may_be_marked(line_count)) view_.mark_stop = view_.current_line();
-      break;
-    case ext::kHome:
-      go_home(view_);
-      break;
-    case ext::kUp:
-      move_up(view_, marker_mode());
-      break;
-    case ext::kPgUp:
-      page_up(view_, page_step(laid_out_.rows));
-      break;
-    case ext::kLeft:
-      move_left(view_);
-      break;
-    case ext::kRight:
-      move_right(view_);
-      break;
-    case ext::kEnd:
-      go_end(view_, line_count);
-      break;
-    case ext::kDown:
-      move_down(view_, line_count, marker_mode());
-      break;
-    case ext::kPgDn:
-      page_down(view_, line_count, page_step(laid_out_.rows));
-      break;
-    case ext::kAltF5:
-      settings_.toggle_marker_anchor();
-      break;
-    case ext::kCtrlLeft:
-      jump_left(view_);
-      break;
-    case ext::kCtrlRight:
-      jump_right(view_);
-      break;
-    case ext::kCtrlEnd:
-      go_to_mark(view_, view_.mark_stop, settings_.marker_anchor());
-      break;
-    case ext::kCtrlHome:
-      go_to_mark(view_, view_.mark_start, settings_.marker_anchor());
-      break;
-    default:
-      break;
-  }
-  if (!keeps_page(true, code)) page_.invalidate();
+// --- The commands ----------------------------------------------------------------
+
+void Viewer::line_up(int16_t&) {
+  move_up(view_, marker_mode());
+}
+
+void Viewer::line_down(int16_t& line_count) {
+  move_down(view_, line_count, marker_mode());
+}
+
+void Viewer::previous_page(int16_t&) {
+  page_up(view_, page_step(laid_out_.rows));
+}
+
+void Viewer::next_page(int16_t& line_count) {
+  page_down(view_, line_count, page_step(laid_out_.rows));
+}
+
+void Viewer::top_of_file(int16_t&) {
+  go_home(view_);
+}
+
+void Viewer::end_of_file(int16_t& line_count) {
+  go_end(view_, line_count);
+}
+
+void Viewer::to_block_start(int16_t&) {
+  go_to_mark(view_, view_.mark_start, settings_.marker_anchor());
+}
+
+void Viewer::to_block_stop(int16_t&) {
+  go_to_mark(view_, view_.mark_stop, settings_.marker_anchor());
+}
+
+void Viewer::column_left(int16_t&) {
+  move_left(view_);
+}
+
+void Viewer::column_right(int16_t&) {
+  move_right(view_);
+}
+
+void Viewer::columns_left(int16_t&) {
+  jump_left(view_);
+}
+
+void Viewer::columns_right(int16_t&) {
+  jump_right(view_);
+}
+
+void Viewer::first_column(int16_t&) {
+  view_.column_offset = 0;
+}
+
+void Viewer::go_to_line(int16_t& line_count) {
+  info_.goto_line(info_.ask_line_number(), line_count);
+}
+
+void Viewer::find_text(int16_t&) {
+  finder_.find_command(0);
+}
+
+void Viewer::find_again(int16_t&) {
+  finder_.find_command(1);
+}
+
+void Viewer::toggle_case_sense(int16_t&) {
+  finder_.toggle_case_sense();
+}
+
+void Viewer::mark_block_start(int16_t& line_count) {
+  if (current_may_be_marked(line_count)) view_.mark_start = view_.current_line();
+}
+
+void Viewer::mark_block_stop(int16_t& line_count) {
+  if (current_may_be_marked(line_count)) view_.mark_stop = view_.current_line();
+}
+
+void Viewer::export_block(int16_t& line_count) {
+  export_.export_block(line_count);
+}
+
+void Viewer::delete_block(int16_t& line_count) {
+  view_.top_line = view_.mark_start;
+  trimmer_.delete_block(line_count);
+  view_.mark_start = view_.mark_stop = 0;
+}
+
+void Viewer::delete_line(int16_t& line_count) {
+  if (trimmer_.delete_current_line() == 1) --line_count;
+}
+
+void Viewer::discard_lines(int16_t& line_count) {
+  mass_delete(line_count, nullptr);
+}
+
+void Viewer::mass_delete_from_file(int16_t& line_count) {
+  if (line_count >= 2) mass_delete(line_count, settings_.delete_file_name());
+}
+
+void Viewer::delete_blank_lines(int16_t& line_count) {
+  trimmer_.delete_blank_lines(line_count);
+  view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
+}
+
+void Viewer::set_delete_file_name(int16_t&) {
+  trimmer_.set_delete_file_name();
+}
+
+void Viewer::show_file_statistics(int16_t& line_count) {
+  info_.show_file_statistics(name_, line_count);
+}
+
+void Viewer::show_line_length(int16_t&) {
+  info_.show_line_length(view_.current_line());
+}
+
+void Viewer::toggle_controls(int16_t&) {
+  scr_.toggle_show_controls();
+}
+
+void Viewer::toggle_eight_bit(int16_t&) {
+  scr_.toggle_show_eight_bit();
+}
+
+void Viewer::toggle_line_numbers(int16_t&) {
+  settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
+  view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
+}
+
+void Viewer::cycle_marker_style(int16_t&) {
+  settings_.set_marker_style(next_marker_style(settings_.marker_style()));
+}
+
+void Viewer::toggle_anchor(int16_t&) {
+  settings_.toggle_marker_anchor();
+}
+
+void Viewer::cycle_status_position(int16_t&) {
+  settings_.set_status_position(static_cast<uint8_t>((settings_.status_position() + 1) % 3));
+}
+
+void Viewer::colour_setup(int16_t&) {
+  colours_.colour_setup();
+}
+
+void Viewer::save_configuration(int16_t&) {
+  if (!config_.path_usable) return;
+  // A save that fails keeps the settings in force and says nothing.
+  static_cast<void>(save_settings(pc_, config_.config_path, settings_, view_.marker_row));
+}
+
+void Viewer::show_help(int16_t&) {
+  dialogs_.show_help(help_page());
+}
+
+void Viewer::ask_to_leave(int16_t&) {
+  keep_viewing_ = confirm_exit();
+}
+
+void Viewer::leave(int16_t&) {
+  keep_viewing_ = 0;
 }
 
 }  // namespace kivo

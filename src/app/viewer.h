@@ -1,6 +1,7 @@
 // The viewer: shows the line table a page at a time and runs one command
-// per key until the user leaves or asks for another file, with the status
-// line and the page redrawn after every key.
+// per key, looked up in the command table (app/commands.h), until the user
+// leaves or asks for another file, with the status line and the page
+// redrawn after every key.
 //
 // Owned by the run; the file cycle calls view_file once per step.
 #ifndef KIVO_APP_VIEWER_H_
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/commands.h"
 #include "app/deletion_commands.h"
 #include "app/find_command.h"
 #include "app/export_command.h"
@@ -76,20 +78,61 @@ class Viewer {
   ColourPage& colour_page() { return colours_; }
 
  private:
-  void extended_key(int16_t& line_count);
   void redraw(int16_t line_count);
   // The next key of the command loop, the page following the screen's size
   // while it waits.
-  uint8_t next_command_key(int16_t line_count);
+  CommandKey next_command_key(int16_t line_count);
   TextGeometry screen_size() const;
-  void view_dos_screen();
-  void show_version();
-  void merge(int16_t& line_count);
   // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
   // line back and empties the find string.
   void mass_delete(int16_t& line_count, const char* file_name);
   MarkerMode marker_mode() const;
   bool current_may_be_marked(int16_t line_count) const;
+
+  // The commands, run through the command table (commands.cc).
+  friend struct CommandRows;
+  void line_up(int16_t& line_count);
+  void line_down(int16_t& line_count);
+  void previous_page(int16_t& line_count);
+  void next_page(int16_t& line_count);
+  void top_of_file(int16_t& line_count);
+  void end_of_file(int16_t& line_count);
+  void to_block_start(int16_t& line_count);
+  void to_block_stop(int16_t& line_count);
+  void column_left(int16_t& line_count);
+  void column_right(int16_t& line_count);
+  void columns_left(int16_t& line_count);
+  void columns_right(int16_t& line_count);
+  void first_column(int16_t& line_count);
+  void go_to_line(int16_t& line_count);
+  void find_text(int16_t& line_count);
+  void find_again(int16_t& line_count);
+  void toggle_case_sense(int16_t& line_count);
+  void mark_block_start(int16_t& line_count);
+  void mark_block_stop(int16_t& line_count);
+  void export_block(int16_t& line_count);
+  void delete_block(int16_t& line_count);
+  void delete_line(int16_t& line_count);
+  void discard_lines(int16_t& line_count);
+  void mass_delete_from_file(int16_t& line_count);
+  void delete_blank_lines(int16_t& line_count);
+  void set_delete_file_name(int16_t& line_count);
+  void merge(int16_t& line_count);
+  void show_file_statistics(int16_t& line_count);
+  void show_line_length(int16_t& line_count);
+  void show_version(int16_t& line_count);
+  void toggle_controls(int16_t& line_count);
+  void toggle_eight_bit(int16_t& line_count);
+  void toggle_line_numbers(int16_t& line_count);
+  void cycle_marker_style(int16_t& line_count);
+  void toggle_anchor(int16_t& line_count);
+  void cycle_status_position(int16_t& line_count);
+  void colour_setup(int16_t& line_count);
+  void save_configuration(int16_t& line_count);
+  void view_dos_screen(int16_t& line_count);
+  void show_help(int16_t& line_count);
+  void ask_to_leave(int16_t& line_count);
+  void leave(int16_t& line_count);
 
   Machine& pc_;
   Screen& scr_;

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/commands.h"
 #include "host/machine.h"
 #include "cli/stdin_copy.h"
 
@@ -25,7 +27,8 @@ constexpr char kUsage[] =
     "Usage: kivo [+LINE] [--] FILE...\n"
     "       COMMAND | kivo [+LINE]\n";
 
-constexpr char kHelp[] =
+// --help: this, the keys (from the command table), and kHelpAfterKeys.
+constexpr char kHelpBeforeKeys[] =
     "kivo - a full-screen viewer and line trimmer for text files\n"
     "\n"
     "Usage: kivo [+LINE] [--] FILE...\n"
@@ -40,16 +43,71 @@ constexpr char kHelp[] =
     "  --          end of the options: what follows are file names\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
-    "\n"
-    "Keys: Up, Down, PgUp, PgDn, Home, End move; Left, Right, Ctrl-Left and\n"
-    "Ctrl-Right move sideways. G goes to a line, F finds, R finds again.\n"
-    "F7 and F8 mark a block, F1 exports it, Alt-B deletes it, Del deletes a\n"
-    "line. ? or H shows every key; Esc leaves after a question, Alt-X at once.\n"
+    "\n";
+constexpr char kHelpAfterKeys[] =
     "\n"
     "Settings: the file named by KIVO, else KIVO.CFG in ~/VELMARO when that\n"
     "directory exists, else in the home directory; F2 saves them.\n"
     "\n"
     "See kivo(1) for every key, the settings and the files.\n";
+// The width --help's paragraphs keep to.
+constexpr size_t kHelpColumns = 74;
+
+// The keys as prose names them: "A", "A and B", "A, B and C"; "or" in place
+// of "and" when they all run one command.
+std::string key_list(const std::vector<const Command*>& keys) {
+  const bool one_command = std::all_of(keys.begin(), keys.end(), [&](const Command* c) {
+    return c->run != nullptr && c->run == keys.front()->run;
+  });
+  std::string out;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) out += i + 1 < keys.size() ? ", " : one_command ? " or " : " and ";
+    out += keys[i]->name;
+  }
+  return out;
+}
+
+// The commands --help summarises, in the table's order, with one clause for
+// the keys in a row that do the same: "Keys: Up, Down and End move; G goes
+// to a line; ? or H shows every key."
+std::string key_sentence() {
+  std::string sentence = "Keys: ";
+  std::vector<const Command*> keys;  // the keys of the clause under way
+  const auto end_clause = [&](const char* after) {
+    if (keys.empty()) return;
+    sentence += key_list(keys) + " " + std::string(keys.front()->summary) + after;
+    keys.clear();
+  };
+  for (const Command& c : command_table()) {
+    if (c.summary.empty()) continue;
+    if (!keys.empty() && c.summary != keys.front()->summary) end_clause("; ");
+    keys.push_back(&c);
+  }
+  end_clause(".");
+  return sentence;
+}
+
+// The words of `text` in lines of at most `width` characters.
+std::string wrapped(const std::string& text, size_t width) {
+  std::string out, line;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    from = to + 1;
+  }
+  return line.empty() ? out : out + line + "\n";
+}
+
+std::string help_text() {
+  return kHelpBeforeKeys + wrapped(key_sentence(), kHelpColumns) + kHelpAfterKeys;
+}
 
 bool all_digits(const std::string& s, size_t from) {
   if (s.size() <= from) return false;
@@ -91,7 +149,7 @@ CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_i
     if (options && arg == "--") {
       options = false;
     } else if (options && (arg == "-h" || arg == "--help")) {
-      return answer(kHelpStatus, kHelp, "");
+      return answer(kHelpStatus, help_text(), "");
     } else if (options && arg == "--version") {
       return answer(kHelpStatus, std::string("kivo ") + KIVO_VERSION + "\n", "");
     } else if (options && arg.size() > 1 && arg[0] == '+' && all_digits(arg, 1)) {

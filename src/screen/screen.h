@@ -136,6 +136,7 @@ class Screen {
   void set_show_eight_bit(bool on) { show_eight_bit_ = on; }
   void toggle_show_eight_bit() { show_eight_bit_ = !show_eight_bit_; }
   // The last column scr_put_text writes before it ends a row.
+  int16_t right_edge() const { return right_edge_; }
   void set_right_edge(int16_t col) { right_edge_ = col; }
   // Where video memory is (B000h for the monochrome mode 7, else B800h)
   // and the mode found at start, both noted by scr_init.

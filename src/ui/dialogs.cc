@@ -25,71 +25,35 @@ constexpr FrameRow kFrameRows[3] = {
     {'\xC8', '\xCD', '\xBC'},
 };
 
-// The help page: the key names on the left end at column 12, those on the
-// right at column 55; " - " and the description follow each.
-struct HelpRow {
-  std::string_view left_key, left_text, right_key, right_text;
-};
-constexpr HelpRow kHelpTable[] = {
-    {"Up Arrow", "Move Marker/File Up 1 Line", "F1", "Export Block"},
-    {"Down Arrow", "Move Marker/File Down 1 Line", "F2", "Save Configuration"},
-    {"Left Arrow", "Move File Left 1 Column", "F3", "Set Colors"},
-    {"Right Arrow", "Move File Right 1 Column", "F5", "Marker Style"},
-    {"^Left Arrow", "Move File Left 79 Columns", "Alt-F5", "Marker Anchor Toggle"},
-    {"^Right Arrow", "Move File Right 79 Columns", "F6", "Status Line Position"},
-    {"Home", "Move To Top Of File", "F7", "Mark Block Start"},
-    {"End", "Move To End Of File", "F8", "Mark Block Stop"},
-    {"Page Up", "Move File 24 Lines Up", "", ""},
-    {"Page Down", "Move File 24 Lines Down", "!", "View DOS Screen"},
-    {"^Home", "Move To Top Of Marked Block", "#", "Toggle Line Numbers"},
-    {"^End", "Move To End Of Marked Block", "A", "Append File"},
-    {"", "", "C", "CHOOSE File"},
-    {"DEL", "Delete Line", "D", "Display Statistics"},
-    {"Alt-D", "Discard Lines", "F", "Find String"},
-    {"Alt-B", "Delete Block", "G", "Goto Line Number"},
-    {"Alt-M", "Mass Delete", "H", "THIS SCREEN"},
-    {"Alt-W", "Delete Blank Lines", "L", "Line Length"},
-    {"Alt-F", "Set Mass Delete File Name", "M", "Merge File"},
-    {"", "", "R", "Repeat Last Find"},
-    {"Escape", "Exit Confirmed", "S", "Case Sense"},
-    {"Alt-X", "Exit Not Confirmed", "V", "Version Number"},
-};
 constexpr std::string_view kNotice =
     "TARNIV-DRX Version 1.00 - a full-screen viewer and line trimmer for text files";
-constexpr int kNoticeRow = 23;
+constexpr int kLeftKeyEnd = 12;
+constexpr int kRightKeyEnd = 55;
+constexpr std::string_view kKeyDash = " - ";
 
-using HelpPage = std::array<std::array<char, kHelpColumns + 1>, kHelpRows>;
-
-void place(std::array<char, kHelpColumns + 1>& line, int key_end, std::string_view key,
-           std::string_view text) {
-  if (key.empty()) return;
-  std::memcpy(line.data() + key_end + 1 - key.size(), key.data(), key.size());
-  std::memcpy(line.data() + key_end + 1, " - ", 3);
-  std::memcpy(line.data() + key_end + 4, text.data(), text.size());
-}
-
-const HelpPage& help_page() {
-  static const HelpPage page = [] {
-    HelpPage p;
-    for (auto& line : p) {
-      line.fill(' ');
-      line[kHelpColumns] = '\0';
-    }
-    for (size_t r = 0; r < std::size(kHelpTable); ++r) {
-      place(p[r], 12, kHelpTable[r].left_key, kHelpTable[r].left_text);
-      place(p[r], 55, kHelpTable[r].right_key, kHelpTable[r].right_text);
-    }
-    const size_t indent = (kHelpColumns - kNotice.size()) / 2;
-    std::memcpy(p[kNoticeRow].data() + indent, kNotice.data(), kNotice.size());
-    return p;
-  }();
-  return page;
+void place(std::array<char, kHelpColumns + 1>& line, const HelpEntry& entry) {
+  const size_t key_end = entry.column == HelpColumn::kLeft ? kLeftKeyEnd : kRightKeyEnd;
+  const size_t text_at = key_end + 1 + kKeyDash.size();
+  if (entry.key.size() > key_end + 1 || text_at + entry.text.size() > kHelpColumns) return;
+  std::memcpy(line.data() + key_end + 1 - entry.key.size(), entry.key.data(), entry.key.size());
+  std::memcpy(line.data() + key_end + 1, kKeyDash.data(), kKeyDash.size());
+  std::memcpy(line.data() + text_at, entry.text.data(), entry.text.size());
 }
 
 }  // namespace
 
-const char* help_line(int row) {
-  return help_page()[static_cast<size_t>(row)].data();
+HelpPage lay_out_help(std::span<const HelpEntry> entries) {
+  HelpPage page;
+  for (auto& line : page) {
+    line.fill(' ');
+    line[kHelpColumns] = '\0';
+  }
+  for (const HelpEntry& e : entries) {
+    if (e.row >= 0 && e.row < kHelpNoticeRow && !e.key.empty()) place(page[static_cast<size_t>(e.row)], e);
+  }
+  const size_t indent = (kHelpColumns - kNotice.size()) / 2;
+  std::memcpy(page[kHelpNoticeRow].data() + indent, kNotice.data(), kNotice.size());
+  return page;
 }
 
 uint16_t Dialogs::wait_key(const char* text) {
@@ -165,7 +129,7 @@ int16_t Dialogs::dlg_input(int16_t row, int16_t title, const char* prompt, char*
   return result;
 }
 
-void Dialogs::show_help() {
+void Dialogs::show_help(const HelpPage& page) {
   scr_.set_text_attr(settings_.dialog_attr());
   // The page keeps its 80x25 layout at the top left of a larger screen, the
   // rest blank; a shorter screen cuts its last rows.
@@ -173,7 +137,7 @@ void Dialogs::show_help() {
   const int rows = std::min<int>(kHelpRows, scr_.bios_screen_rows());
   for (int r = 0; r < rows; ++r) {
     scr_.scr_goto(static_cast<int16_t>(r), 0);
-    scr_.scr_puts(help_line(r));
+    scr_.scr_puts(page[static_cast<size_t>(r)].data());
   }
   wait_key(nullptr);
 }

@@ -2,15 +2,19 @@
 // program in one kind of box (a three-row double-line frame from column 2 to
 // 77, text from column 5 on its middle row, an optional centred title on its
 // bottom border), drawn in the dialog colour straight over the screen, and
-// the key waits behind them; also the full-screen help page and the tables
-// of titles and texts the other parts use.
+// the key waits behind them; also the full-screen help page, laid out from
+// the keys it is given, and the tables of titles and texts the other parts
+// use.
 //
 // The boxes save nothing of what lies beneath; callers redraw. One Dialogs
 // per run, used by the viewer, loading, the file chooser and the commands.
 #ifndef KIVO_UI_DIALOGS_H_
 #define KIVO_UI_DIALOGS_H_
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "config/settings.h"
 #include "screen/screen.h"
@@ -65,9 +69,27 @@ inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
 inline constexpr int kHelpRows = 25;
 inline constexpr int kHelpColumns = 80;
+// The row of the program's notice, below the rows of keys.
+inline constexpr int kHelpNoticeRow = 23;
 
-// The help page's 25 lines of exactly 80 characters.
-const char* help_line(int row);
+// One key on the help page: its row, which of the two columns of keys it
+// stands in, its name there and what it does. The names of the left column
+// end at screen column 12, those of the right one at 55; " - " and the
+// text follow.
+enum class HelpColumn : uint8_t { kLeft, kRight };
+struct HelpEntry {
+  int16_t row = -1;  // outside 0 .. kHelpNoticeRow - 1: not on the page
+  HelpColumn column = HelpColumn::kLeft;
+  std::string_view key;
+  std::string_view text;
+};
+
+// The help page: 25 lines of exactly 80 characters, NUL-terminated.
+using HelpPage = std::array<std::array<char, kHelpColumns + 1>, kHelpRows>;
+
+// The page with the entries in their places and the program's notice on
+// row 23, the rest blank. An entry that would not fit its row is left out.
+HelpPage lay_out_help(std::span<const HelpEntry> entries);
 
 class Dialogs {
  public:
@@ -95,7 +117,7 @@ class Dialogs {
   int16_t dlg_input(int16_t row, int16_t title, const char* prompt, char* buffer,
                     int16_t max_length);
   // The full-screen help page until a key is pressed.
-  void show_help();
+  void show_help(const HelpPage& page);
   // The first row of a box on the screen's last three rows (22 on the
   // 25-row screen), where the goto and export boxes stand.
   int16_t bottom_box_row() const { return static_cast<int16_t>(screen_rows() - 3); }

@@ -88,12 +88,98 @@ struct Field {
   }
 
   void clear_from(int16_t i) { std::memset(text + i, 0, std::strlen(text + i)); }
+
+  // The character before the cursor goes; nothing at the start.
+  void backspace() {
+    if (index == 0) return;
+    --index;
+    delete_char_at(index);
+    if (window > 0) {
+      --window;
+    } else {
+      --cursor;
+    }
+    redraw(true);
+  }
+
+  // A typed character at the cursor (over the one there, or pushing it on in
+  // insert mode); the bell when the field is full.
+  void type(uint8_t key) {
+    if (index >= limit) {
+      scr.pc().dos_direct_output(kBell);
+      return;
+    }
+    if (insert) insert_blank_at(index);
+    text[index++] = static_cast<char>(key);
+    step_right();
+    redraw(false);
+  }
+
+  // The extended keys: the moves, Ins, Del and Ctrl-Right (clear to the
+  // end); the field is written again after any of them.
+  void extended(uint8_t code) {
+    switch (code) {
+      case ext::kHome:
+        index = window = cursor = 0;
+        break;
+      case ext::kLeft:
+        if (index > 0) {
+          --index;
+          step_left();
+        }
+        break;
+      case ext::kRight:
+        if (index < length()) {
+          ++index;
+          step_right();
+        }
+        break;
+      case ext::kEnd:
+        to_end();
+        break;
+      case ext::kIns:
+        insert = !insert;
+        set_cursor_shape();
+        break;
+      case ext::kDel:
+        if (index < length()) delete_char_at(index);
+        break;
+      case ext::kCtrlRight:
+        clear_from(index);
+        break;
+      default:
+        break;
+    }
+    redraw(true);
+  }
+
+  // Reads keys until Enter or Esc and returns which.
+  int16_t edit() {
+    Machine& pc = scr.pc();
+    for (bool first_key = true;; first_key = false) {
+      place_cursor();
+      const uint8_t key = pc.dos_read_key();
+      if (key == kEscChar) return kEditEsc;
+      // The first typed character replaces the text from the cursor on.
+      if (first_key && key != 0 && key != kEnterChar) {
+        clear_from(index);
+        redraw(false);
+      }
+      if (key == kEnterChar) return kEditEnter;
+      if (key == kBackspaceChar) {
+        backspace();
+      } else if (key != 0) {
+        type(key);
+      } else {
+        extended(pc.dos_read_key());
+      }
+    }
+  }
 };
 
 }  // namespace
 
 int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, int16_t keep) {
-  Machine& pc = scr.pc();
   int16_t row = 0, col = 0;
   scr.bios_get_cursor(row, col);
   char* line_feed = std::strchr(buffer, '\n');
@@ -112,76 +198,7 @@ int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, 
   f.redraw(true);
   f.set_cursor_shape();
 
-  bool first_key = true;
-  int16_t result = kEditEnter;
-  for (;;) {
-    f.place_cursor();
-    const uint8_t key = pc.dos_read_key();
-    if (key == kEscChar) {
-      result = kEditEsc;
-      break;
-    }
-    if (first_key && key != 0 && key != kEnterChar) {
-      f.clear_from(f.index);
-      f.redraw(false);
-    }
-    first_key = false;
-    if (key == kEnterChar) break;
-    if (key == kBackspaceChar) {
-      if (f.index == 0) continue;
-      --f.index;
-      f.delete_char_at(f.index);
-      if (f.window > 0) {
-        --f.window;
-      } else {
-        --f.cursor;
-      }
-      f.redraw(true);
-    } else if (key != 0) {
-      if (f.index >= f.limit) {
-        pc.dos_direct_output(kBell);
-        continue;
-      }
-      if (f.insert) f.insert_blank_at(f.index);
-      buffer[f.index++] = static_cast<char>(key);
-      f.step_right();
-      f.redraw(false);
-    } else {
-      switch (pc.dos_read_key()) {
-        case ext::kHome:
-          f.index = f.window = f.cursor = 0;
-          break;
-        case ext::kLeft:
-          if (f.index > 0) {
-            --f.index;
-            f.step_left();
-          }
-          break;
-        case ext::kRight:
-          if (f.index < f.length()) {
-            ++f.index;
-            f.step_right();
-          }
-          break;
-        case ext::kEnd:
-          f.to_end();
-          break;
-        case ext::kIns:
-          f.insert = !f.insert;
-          f.set_cursor_shape();
-          break;
-        case ext::kDel:
-          if (f.index < f.length()) f.delete_char_at(f.index);
-          break;
-        case ext::kCtrlRight:
-          f.clear_from(f.index);
-          break;
-        default:
-          break;
-      }
-      f.redraw(true);
-    }
-  }
+  const int16_t result = f.edit();
   f.insert = true;
   f.set_cursor_shape();
   scr.bios_set_cursor(scr.park_row(), 0);

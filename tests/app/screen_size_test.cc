@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/commands.h"
 #include "host/cp437.h"
 #include "run_fixture.h"
 
@@ -139,7 +140,7 @@ TEST_P(ScreenSizeTest, TheHelpPageKeepsItsLayoutAndLosesOnlyItsLastRows) {
   const int shown = std::min(rows(), 25);
   for (int r = 0; r < shown; ++r) {
     std::string want;
-    for (const char* p = help_line(r); *p != '\0'; ++p) {
+    for (const char* p = help_page()[r].data(); *p != '\0'; ++p) {
       append_utf8(want, cp437_glyph(static_cast<uint8_t>(*p)));
     }
     ASSERT_EQ(m.row(r).substr(0, want.size()), want) << label(GetParam()) << " row " << r;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "host/keys.h"
 
 namespace kivo {
 namespace {
@@ -159,33 +158,6 @@ TEST(ViewCommands, MarkerStylesCycleThroughNoneArrowBar) {
   EXPECT_EQ(next_marker_style(kMarkerArrow), kMarkerBar);
   EXPECT_EQ(next_marker_style(kMarkerBar), kMarkerNone);
   EXPECT_EQ(next_marker_style(5), kMarkerNone);
-}
-
-TEST(ViewCommands, OnlyKeysThatDrawNothingElseKeepThePage) {
-  struct Case {
-    bool extended;
-    uint8_t code;
-    bool keeps;
-  };
-  for (const Case& c : {
-           Case{true, ext::kDown, true},
-           Case{true, ext::kPgUp, true},
-           Case{true, ext::kCtrlHome, true},
-           Case{true, ext::kF7, true},
-           Case{false, 'x', true},
-           Case{false, kTabChar, true},
-           Case{true, ext::kF6, false},  // the page moves
-           Case{true, ext::kF3, false},
-           Case{true, ext::kF1, false},
-           Case{true, ext::kDel, false},
-           Case{true, ext::kAltD, false},
-           Case{false, '!', false},
-           Case{false, kEscChar, false},
-           Case{false, 'f', false},
-           Case{false, 'v', false},
-       }) {
-    EXPECT_EQ(keeps_page(c.extended, c.code), c.keeps) << c.extended << " " << int(c.code);
-  }
 }
 
 }  // namespace

@@ -88,6 +88,22 @@ TEST(CommandLine, TheHelpFitsAnEightyColumnTerminal) {
   EXPECT_EQ(start, help.size());  // ends with a line feed
 }
 
+// The keys paragraph names the keys of the commands it summarises, those
+// that do the same in one clause.
+TEST(CommandLine, TheHelpSummarisesTheKeysBetweenTheOptionsAndTheSettings) {
+  const std::string help = read_command_line({"--help"}, true).out;
+  EXPECT_NE(help.find("  --version   print the version and exit\n"
+                      "\n"
+                      "Keys: Up, Down, PgUp, PgDn, Home and End move; Left, Right, Ctrl-Left and\n"
+                      "Ctrl-Right move sideways; G goes to a line; F finds; R finds again; F7 and\n"
+                      "F8 mark a block; F1 exports it; Alt-B deletes it; Del deletes a line; ? or\n"
+                      "H shows every key; Esc leaves after a question; Alt-X leaves at once.\n"
+                      "\n"
+                      "Settings: "),
+            std::string::npos)
+      << help;
+}
+
 // A directory of the given length ("/" and letters), for names of a chosen size.
 std::string dir_of(size_t length, char fill = 'd') {
   return "/" + std::string(length - 1, fill);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The manual page is lint-clean for groff and man, has its sections, and
-names every key of the program's help page.
+describes every key of the viewer's command table.
 
 Usage: manual_page_test.py SOURCE_DIR
 """
@@ -20,29 +20,18 @@ SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "SETTINGS FILE
             "EXAMPLES"]
 KEY_GROUPS = ["Moving", "Marking", "Finding", "Trimming", "Export", "Display", "Files",
               "Settings", "Leaving"]
-# The help page's names for keys, as the manual page writes them.
-HELP_NAMES = {"Up Arrow": "Up", "Down Arrow": "Down", "Left Arrow": "Left",
-              "Right Arrow": "Right", "^Left Arrow": "Ctrl-Left", "^Right Arrow": "Ctrl-Right",
-              "Page Up": "PgUp", "Page Down": "PgDn", "^Home": "Ctrl-Home", "^End": "Ctrl-End",
-              "DEL": "Del", "Escape": "Esc"}
-# Keys with a command that the help page leaves out.
-UNLISTED_KEYS = {"Tab", "Enter", "8", "?", "Alt-L"}
 
 
 def page():
     return os.path.join(SOURCE_DIR, "docs", "kivo.1")
 
 
-def help_page_keys():
-    with open(os.path.join(SOURCE_DIR, "src", "ui", "dialogs.cc")) as f:
+def command_keys():
+    """The names of the keys of the viewer's command table, as the manual
+    page writes them too."""
+    with open(os.path.join(SOURCE_DIR, "src", "app", "commands.cc")) as f:
         source = f.read()
-    table = source[source.index("kHelpTable[] = {"):]
-    table = table[:table.index("};")]
-    keys = set()
-    for row in re.findall(r'\{("[^{}]*")\}', table):
-        left, _, right, _ = re.findall(r'"((?:[^"\\]|\\.)*)"', row)
-        keys.update(HELP_NAMES.get(k, k) for k in (left, right) if k)
-    return keys
+    return set(re.findall(r'^\s*\{"((?:[^"\\]|\\.)+)", (?:chr|ext_code)\(', source, re.M))
 
 
 def manual_keys():
@@ -77,10 +66,10 @@ class ManualPageTest(unittest.TestCase):
         groups = [l.strip() for l in lines if re.fullmatch(r"   [A-Z][a-z]+", l)]
         self.assertEqual(groups, KEY_GROUPS)
 
-    def test_every_key_of_the_help_page_is_described(self):
-        help_keys = help_page_keys()
-        self.assertIn("Alt-F5", help_keys)  # the table was read
-        self.assertEqual(manual_keys(), help_keys | UNLISTED_KEYS)
+    def test_every_key_with_a_command_is_described(self):
+        keys = command_keys()
+        self.assertIn("Alt-F5", keys)  # the table was read
+        self.assertEqual(manual_keys(), keys)
 
 
 if __name__ == "__main__":

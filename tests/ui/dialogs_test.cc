@@ -338,13 +338,30 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
 
 // --- Help ----------------------------------------------------------------------
 
+// A few keys in both columns, and entries the page leaves out.
+constexpr HelpEntry kSomeKeys[] = {
+    {0, HelpColumn::kLeft, "Up Arrow", "Move Marker/File Up 1 Line"},
+    {0, HelpColumn::kRight, "F1", "Export Block"},
+    {4, HelpColumn::kLeft, "^Left Arrow", "Move File Left 79 Columns"},
+    {4, HelpColumn::kRight, "Alt-F5", "Marker Anchor Toggle"},
+    {5, HelpColumn::kLeft, "^Right Arrow", "Move File Right 79 Columns"},
+    {8, HelpColumn::kLeft, "Page Up", "Move File 24 Lines Up"},
+    {12, HelpColumn::kRight, "C", "CHOOSE File"},
+    {21, HelpColumn::kRight, "V", "Version Number"},
+    {3, HelpColumn::kLeft, "Far Too Long A Name", "x"},
+    {3, HelpColumn::kRight, "F9", "A text that runs past the screen's last column"},
+    {kHelpNoticeRow, HelpColumn::kLeft, "X", "on the notice"},
+    {-1, HelpColumn::kLeft, "Y", "unlisted"},
+};
+
 TEST_F(DialogsTest, HelpPageCoversTheWholeScreenInTheDialogColour) {
   std::memset(m.video(kColourSegment).page0(), 0xDB, kPageBytes);  // full blocks in 0DBh
   scr.set_text_attr(0x1E);
   m.keys_ahead("Esc");
   bool shown = false;
+  const HelpPage page = lay_out_help(kSomeKeys);
   as_program([&] {
-    dlg.show_help();
+    dlg.show_help(page);
     shown = true;
   });
   ASSERT_TRUE(m.waiting());  // the key typed before it was dropped
@@ -361,7 +378,8 @@ TEST_F(DialogsTest, HelpPageCoversTheWholeScreenInTheDialogColour) {
 }
 
 TEST_F(DialogsTest, HelpPageListsTheKeysInTwoColumns) {
-  as_program([&] { dlg.show_help(); });
+  const HelpPage page = lay_out_help(kSomeKeys);
+  as_program([&] { dlg.show_help(page); });
   ASSERT_TRUE(m.waiting());
   struct Case {
     int row;
@@ -369,21 +387,19 @@ TEST_F(DialogsTest, HelpPageListsTheKeysInTwoColumns) {
   };
   const Case cases[] = {
       {0, "     Up Arrow - Move Marker/File Up 1 Line            F1 - Export Block"},
-      {1, "   Down Arrow - Move Marker/File Down 1 Line          F2 - Save Configuration"},
+      {3, ""},  // neither entry fits
       {4, "  ^Left Arrow - Move File Left 79 Columns         Alt-F5 - Marker Anchor Toggle"},
-      {5, " ^Right Arrow - Move File Right 79 Columns            F6 - Status Line Position"},
+      {5, " ^Right Arrow - Move File Right 79 Columns"},
       {8, "      Page Up - Move File 24 Lines Up"},
-      {9, "    Page Down - Move File 24 Lines Down                ! - View DOS Screen"},
       {12, "                                                       C - CHOOSE File"},
-      {16, "        Alt-M - Mass Delete                            H - THIS SCREEN"},
-      {19, "                                                       R - Repeat Last Find"},
-      {21, "        Alt-X - Exit Not Confirmed                     V - Version Number"},
+      {21, "                                                       V - Version Number"},
       {22, ""},
+      {kHelpNoticeRow,
+       " TARNIV-DRX Version 1.00 - a full-screen viewer and line trimmer for text files"},
       {24, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(trimmed(m.row(c.row)), c.text) << c.row;
-  EXPECT_NE(trimmed(m.row(23)), "");
-  for (int r = 0; r < kHelpRows; ++r) EXPECT_EQ(std::strlen(help_line(r)), 80u) << r;
+  for (int r = 0; r < kHelpRows; ++r) EXPECT_EQ(std::strlen(page[r].data()), 80u) << r;
 }
 
 }  // namespace
