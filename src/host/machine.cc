@@ -394,9 +394,14 @@ int Machine::guarded(Op op, const std::string& path, bool device, const std::fun
     int err = call();
     int code = device_error_code(err, op == Op::kRead, op == Op::kWrite);
     if (code < 0 || !critical_) return err;
-    uint16_t ax = kCritFailAllowed | kCritRetryAllowed | kCritIgnoreAllowed;
+    // A close has released the handle even when it failed: there is nothing
+    // to repeat, and a retry counts as a failure, as DOS treats an answer it
+    // did not allow.
+    const bool repeatable = op != Op::kClose;
+    uint16_t ax = kCritFailAllowed | kCritIgnoreAllowed;
+    if (repeatable) ax |= kCritRetryAllowed;
     if (op == Op::kWrite) ax |= kCritWrite;
-    if (op != Op::kOther) ax |= kCritDataArea;
+    if (op == Op::kRead || op == Op::kWrite) ax |= kCritDataArea;
     uint8_t header[kDeviceHeaderBytes] = {};
     if (device) {
       ax |= kCritCharDevice;
@@ -412,9 +417,10 @@ int Machine::guarded(Op op, const std::string& path, bool device, const std::fun
     }
     switch (critical_(ax, static_cast<uint16_t>(code), header) & 0xFF) {
       case kCritAnswerRetry:
+        if (!repeatable) return err;
         continue;
       case kCritAnswerIgnore:
-        if (op == Op::kOther) return err;
+        if (op == Op::kOther || op == Op::kClose) return err;
         if (ignored != nullptr) *ignored = true;
         return 0;
       case kCritAnswerEnd:
@@ -633,7 +639,7 @@ int Machine::dos_close(int h) {
   on_file_call();
   Handle* e = handle(h);
   if (e == nullptr) return EBADF;
-  int err = guarded(Op::kOther, e->path, e->device, [&] { return files_.close(e->fd); });
+  int err = guarded(Op::kClose, e->path, e->device, [&] { return files_.close(e->fd); });
   *e = Handle{};
   return err;
 }

@@ -361,7 +361,7 @@ class Machine {
     uint32_t id = 0;
     std::vector<Found> matches;
   };
-  enum class Op { kRead, kWrite, kOther };
+  enum class Op { kRead, kWrite, kClose, kOther };
 
   uint8_t* page_for_mode();
   Handle* handle(int h);

@@ -30,6 +30,7 @@
 
 #include "host/host_files.h"
 #include "host/machine.h"
+#include "host/testing/faulty_files.h"
 
 namespace kivo {
 
