@@ -25,7 +25,7 @@
 namespace kivo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kEscDelayMs = 25;      // a lone Esc is told from a sequence by this pause
 constexpr int kPresentEveryMs = 20;  // during long work
@@ -281,7 +281,8 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
   return codeset == "utf8";
 }
 
-TerminalMachine::TerminalMachine() : Machine(posix, "") {
+TerminalMachine::TerminalMachine()
+    : Machine(MachinePorts{posix, *this, environment, clock}, "") {
   posix.set_pipe_waiter(this);
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
@@ -541,7 +542,7 @@ void TerminalMachine::present() {
   last_cursor_ = cursor();
   if (sent) {
     presented_ = true;
-    last_present_ = Clock::now();
+    last_present_ = SteadyClock::now();
   }
 }
 
@@ -555,7 +556,8 @@ bool TerminalMachine::same_as_last(const uint8_t* page, TextGeometry g) const {
 
 void TerminalMachine::on_file_call() {
   if (!taken_) return;
-  if (presented_ && Clock::now() - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) {
+  if (presented_ &&
+      SteadyClock::now() - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) {
     return;
   }
   present();
@@ -576,13 +578,14 @@ void TerminalMachine::read_input(int timeout_ms) {
     ssize_t n = ::read(tty_, buf, sizeof buf);
     if (n > 0) {
       decoder_.feed(std::string_view(buf, static_cast<size_t>(n)));
-      last_input_ = Clock::now();
+      last_input_ = SteadyClock::now();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       end(kHangupStatus);  // the terminal has gone away
     }
   }
   // Bytes held for longer than the Esc delay are complete as they stand.
-  if (decoder_.pending() && Clock::now() - last_input_ >= std::chrono::milliseconds(kEscDelayMs)) {
+  if (decoder_.pending() &&
+      SteadyClock::now() - last_input_ >= std::chrono::milliseconds(kEscDelayMs)) {
     decoder_.timeout();
   }
   PcKey k;
@@ -593,7 +596,7 @@ void TerminalMachine::wait_for_bytes() {
   int wait_ms = -1;
   if (decoder_.pending()) {
     const auto held =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_input_);
     wait_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
   }
   read_input(wait_ms);
@@ -685,10 +688,6 @@ void TerminalMachine::end(int status) {
   restore();
   std::fflush(nullptr);
   std::exit(status);
-}
-
-const char* TerminalMachine::env(const char* name) {
-  return std::getenv(name);
 }
 
 }  // namespace kivo

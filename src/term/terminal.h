@@ -63,12 +63,15 @@ struct TakenSignal {
   bool installed = false;
 };
 
-// The real file system, built before the Machine that uses it.
-struct TerminalDisk {
+// The process's file system, environment and clock, built before the
+// Machine that uses them.
+struct TerminalHost {
   PosixFiles posix;
+  ProcessEnvironment environment;
+  ProcessClock clock;
 };
 
-class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter {
+class TerminalMachine : private TerminalHost, private Console, public Machine, private PipeWaiter {
  public:
   TerminalMachine();
   ~TerminalMachine() override;
@@ -77,7 +80,9 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
   // expansion) and ends the process with its status.
   [[noreturn]] void run(Program program, int argc, char** argv);
 
- protected:
+ private:
+  // The console: the terminal's keyboard and screen, the process's streams
+  // and its end.
   void take_over() override;
   PcKey next_key() override;
   bool key_waiting() override;
@@ -87,9 +92,7 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
   void ring_bell() override;
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
-  const char* env(const char* name) override;
 
- private:
   void present();
   // Shows what a read from a named pipe waits for, and ends the program on
   // Ctrl-C (status 130) or Alt-X (status 0) typed meanwhile; other keys stay

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,50 @@ struct ProgramHalt {};
 
 }  // namespace
 
-HeadlessDisk::HeadlessDisk() {
+const char* TestEnvironment::variable(const char* name) {
+  auto it = vars_.find(name);
+  return it == vars_.end() ? nullptr : it->second.c_str();
+}
+
+void TestEnvironment::set(const std::string& name, const char* value) {
+  if (value == nullptr) {
+    vars_.erase(name);
+  } else {
+    vars_[name] = value;
+  }
+}
+
+bool TestClock::local_time(int64_t seconds, std::tm& out) {
+  // The host library reads TZ from the process's environment, which is not
+  // the program's here: it is set to the program's value for the one
+  // conversion.
+  const char* wanted = environment_.variable("TZ");
+  const char* current = std::getenv("TZ");
+  const bool had = current != nullptr;
+  const std::string saved = had ? current : "";
+  const bool same = wanted == nullptr ? !had : had && saved == wanted;
+  if (!same) {
+    if (wanted != nullptr) {
+      setenv("TZ", wanted, 1);
+    } else {
+      unsetenv("TZ");
+    }
+  }
+  tzset();
+  const time_t t = static_cast<time_t>(seconds);
+  const bool ok = localtime_r(&t, &out) != nullptr;
+  if (!same) {
+    if (had) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  return ok;
+}
+
+HeadlessHost::HeadlessHost(std::map<std::string, std::string> env) : environment(std::move(env)) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kivo-test-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -33,7 +77,8 @@ HeadlessDisk::HeadlessDisk() {
 }
 
 HeadlessMachine::HeadlessMachine(Options options)
-    : Machine(faulty, dir_path), env_(std::move(options.env)) {
+    : HeadlessHost(std::move(options.env)),
+      Machine(MachinePorts{faulty, *this, environment, clock, this}, dir_path) {
   set_mode_value(options.video_mode);
   set_dos_version(options.dos_version);
   set_text_geometry(options.cols, options.rows);
@@ -241,12 +286,7 @@ void HeadlessMachine::write_stream(int fd, std::string_view bytes) {
   (fd == 2 ? stderr_ : stdout_).append(bytes);
 }
 
-const char* HeadlessMachine::env(const char* name) {
-  auto it = env_.find(name);
-  return it == env_.end() ? nullptr : it->second.c_str();
-}
-
-bool HeadlessMachine::allocation_allowed(size_t) {
+bool HeadlessMachine::allow(size_t) {
   ++allocations_;
   if (!allocations_left_) return true;
   if (*allocations_left_ == 0) return false;

@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -34,16 +35,45 @@
 
 namespace kivo {
 
-// The file system and working directory of a headless machine, built before
-// the Machine that uses them and destroyed after it.
-struct HeadlessDisk {
-  HeadlessDisk();
+// The environment a test gives the program: its variables and nothing of
+// the process's.
+class TestEnvironment final : public Environment {
+ public:
+  explicit TestEnvironment(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {}
+  const char* variable(const char* name) override;
+  // Sets or (with null) removes a variable.
+  void set(const std::string& name, const char* value);
+
+ private:
+  std::map<std::string, std::string> vars_;
+};
+
+// The host's clock in the zone that TZ in the test's environment names: the
+// process's TZ is set to it for the one conversion.
+class TestClock final : public Clock {
+ public:
+  explicit TestClock(Environment& environment) : environment_(environment) {}
+  bool local_time(int64_t seconds, std::tm& out) override;
+
+ private:
+  Environment& environment_;
+};
+
+// The ports of a headless machine but its console, built before the Machine
+// that uses them and destroyed after it.
+struct HeadlessHost {
+  explicit HeadlessHost(std::map<std::string, std::string> env);
+  TestEnvironment environment;
+  TestClock clock{environment};
   PosixFiles posix;
   FaultyFiles faulty{posix};
   std::string dir_path;  // a fresh temporary directory, removed with the machine
 };
 
-class HeadlessMachine : private HeadlessDisk, public Machine {
+class HeadlessMachine : private HeadlessHost,
+                        private Console,
+                        private AllocationGate,
+                        public Machine {
  public:
   struct Options {
     uint8_t video_mode = kColourTextMode;
@@ -141,13 +171,7 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
 
   // Sets or (with null) removes a variable of the program's environment;
   // for use before the program reads it.
-  void set_env(const std::string& name, const char* value) {
-    if (value == nullptr) {
-      env_.erase(name);
-    } else {
-      env_[name] = value;
-    }
-  }
+  void set_env(const std::string& name, const char* value) { environment.set(name, value); }
 
   // --- Faults ----------------------------------------------------------------
   // The next `times` host calls of the kind whose path contains `path_part`
@@ -164,7 +188,9 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   // Heap allocations asked for so far (failed ones included).
   int64_t allocations() const { return allocations_; }
 
- protected:
+ private:
+  // The console: keys from the queue, the display and streams kept for the
+  // test to inspect.
   PcKey next_key() override;
   bool key_waiting() override;
   int idle() override;
@@ -172,10 +198,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
-  const char* env(const char* name) override;
-  bool allocation_allowed(size_t bytes) override;
+  bool allow(size_t bytes) override;
 
- private:
   enum class State { kNone, kRunning, kWaiting, kEnded };
   struct Queued {
     PcKey key;
@@ -186,7 +210,6 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void program_main(Program program, std::vector<std::string> args);
   bool on_program_thread() const;
 
-  std::map<std::string, std::string> env_;
   std::string stdout_, stderr_;
   int bells_ = 0;
   std::vector<WindowScroll> scrolls_;
