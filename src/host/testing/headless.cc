@@ -69,7 +69,7 @@ bool TestClock::local_time(int64_t seconds, std::tm& out) {
 
 HeadlessHost::HeadlessHost(std::map<std::string, std::string> env) : environment(std::move(env)) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kivo-test-XXXXXX";
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/headless-pc-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) die("cannot make a temporary directory");
