@@ -1,5 +1,6 @@
 #include "host/testing/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,15 @@ bool TestClock::local_time(int64_t seconds, std::tm& out) {
   return ok;
 }
 
-HeadlessHost::HeadlessHost(std::map<std::string, std::string> env) : environment(std::move(env)) {
+HeadlessHost::HeadlessHost(std::map<std::string, std::string> env, HeadlessDisk disk)
+    : environment(std::move(env)),
+      on_memory(disk == HeadlessDisk::kMemory),
+      faulty(on_memory ? static_cast<HostFiles&>(memory) : posix) {
+  if (on_memory) {
+    dir_path = "/headless-pc";
+    if (memory.make_directories(dir_path) != 0) die("cannot make the working directory");
+    return;
+  }
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/headless-pc-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -77,7 +86,7 @@ HeadlessHost::HeadlessHost(std::map<std::string, std::string> env) : environment
 }
 
 HeadlessMachine::HeadlessMachine(Options options)
-    : HeadlessHost(std::move(options.env)),
+    : HeadlessHost(std::move(options.env), options.disk),
       Machine(MachinePorts{faulty, *this, environment, clock, this}, dir_path) {
   set_mode_value(options.video_mode);
   set_dos_version(options.dos_version);
@@ -107,8 +116,10 @@ HeadlessMachine::~HeadlessMachine() {
     cv_.notify_all();
     program_.join();
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_path, ec);
+  if (!on_memory) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_path, ec);
+  }
 }
 
 // --- Running -------------------------------------------------------------------
@@ -267,17 +278,59 @@ std::string HeadlessMachine::cells(int r, int c, int n) const {
   return out;
 }
 
-void HeadlessMachine::write_file(std::string_view name, std::string_view bytes) const {
+void HeadlessMachine::write_file(std::string_view name, std::string_view bytes) {
+  if (on_memory) {
+    if (memory.put(file(name), bytes) != 0) die("cannot write " + file(name));
+    return;
+  }
   std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!f) die("cannot write " + file(name));
 }
 
 std::string HeadlessMachine::read_file(std::string_view name) const {
+  if (on_memory) return memory.get(file(name)).value_or("");
   std::ifstream f(file(name), std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+void HeadlessMachine::make_directory(std::string_view name) {
+  if (on_memory) {
+    if (memory.make_directories(file(name)) != 0) die("cannot make " + file(name));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(file(name), ec);
+  if (ec) die("cannot make " + file(name));
+}
+
+void HeadlessMachine::make_read_only(std::string_view name) {
+  if (on_memory) {
+    if (memory.set_writable(file(name), false) != 0) die("cannot protect " + file(name));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::permissions(file(name),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove, ec);
+  if (ec) die("cannot protect " + file(name));
+}
+
+std::vector<std::string> HeadlessMachine::names() const {
+  std::vector<std::string> out;
+  if (on_memory) {
+    memory.names(dir_path, out);
+    return out;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_path)) {
+    out.push_back(entry.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // --- Host ----------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "host/host_files.h"
 #include "host/machine.h"
 #include "host/testing/faulty_files.h"
+#include "host/testing/memory_files.h"
 
 namespace kivo {
 
@@ -59,15 +60,23 @@ class TestClock final : public Clock {
   Environment& environment_;
 };
 
+// Where a headless machine keeps its files.
+enum class HeadlessDisk {
+  kTemporaryDirectory,  // the host's disk, in a fresh directory removed with the machine
+  kMemory,              // MemoryFiles, in a directory of its own; nothing touches the disk
+};
+
 // The ports of a headless machine but its console, built before the Machine
 // that uses them and destroyed after it.
 struct HeadlessHost {
-  explicit HeadlessHost(std::map<std::string, std::string> env);
+  HeadlessHost(std::map<std::string, std::string> env, HeadlessDisk disk);
   TestEnvironment environment;
   TestClock clock{environment};
   PosixFiles posix;
-  FaultyFiles faulty{posix};
-  std::string dir_path;  // a fresh temporary directory, removed with the machine
+  MemoryFiles memory;
+  bool on_memory;
+  FaultyFiles faulty;    // over posix or memory
+  std::string dir_path;  // the working directory
 };
 
 class HeadlessMachine : private HeadlessHost,
@@ -86,9 +95,16 @@ class HeadlessMachine : private HeadlessHost,
     // empty.
     std::string initial_page;
     uint8_t cursor_row = 0, cursor_col = 0;
+    HeadlessDisk disk = HeadlessDisk::kTemporaryDirectory;
   };
 
   HeadlessMachine() : HeadlessMachine(Options{}) {}
+  // The options (the defaults when none are given) with the disk in memory.
+  static Options in_memory(Options options) {
+    options.disk = HeadlessDisk::kMemory;
+    return options;
+  }
+  static Options in_memory() { return in_memory(Options{}); }
   explicit HeadlessMachine(Options options);
   ~HeadlessMachine() override;
 
@@ -162,12 +178,21 @@ class HeadlessMachine : private HeadlessHost,
   int bells() const { return bells_; }
   // The window scrolls made since the last call, oldest first.
   std::vector<WindowScroll> take_scrolls() { return std::exchange(scrolls_, {}); }
-  // The working directory and the host path of a name in it.
+  // The working directory and the host path of a name in it (on the
+  // machine's disk, which may be in memory).
   const std::string& dir() const { return dir_path; }
   std::string file(std::string_view name) const { return dir() + "/" + std::string(name); }
-  // Writes a file in the working directory; reads one back.
-  void write_file(std::string_view name, std::string_view bytes) const;
+  // Writes a file in the working directory; reads one back ("" when there
+  // is none).
+  void write_file(std::string_view name, std::string_view bytes);
   std::string read_file(std::string_view name) const;
+  // Makes a directory, and those above it, in the working directory.
+  void make_directory(std::string_view name);
+  // Takes the write permission of a file away (on the disk, every write bit,
+  // so that it holds for the superuser too).
+  void make_read_only(std::string_view name);
+  // The names in the working directory, in byte order.
+  std::vector<std::string> names() const;
 
   // Sets or (with null) removes a variable of the program's environment;
   // for use before the program reads it.
