@@ -127,22 +127,20 @@ CursorInfo VideoBios::int10_get_cursor(uint8_t page) {
   return cursor_;
 }
 
-void VideoBios::scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                       uint8_t bottom, uint8_t right) {
-  console_.take_over();
-  const WindowScroll s =
-      scroll_window(page_for_mode(), geometry_, up, lines, attr, top, left, bottom, right);
-  if (s.lines != 0) console_.on_scroll(s);
-}
-
 void VideoBios::int10_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                                 uint8_t bottom, uint8_t right) {
-  scroll(true, lines, attr, top, left, bottom, right);
+  console_.take_over();
+  const WindowScroll s =
+      scroll_window(page_for_mode(), geometry_, true, lines, attr, top, left, bottom, right);
+  if (s.lines != 0) console_.on_scroll(s);
 }
 
 void VideoBios::int10_scroll_down(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                                   uint8_t bottom, uint8_t right) {
-  scroll(false, lines, attr, top, left, bottom, right);
+  console_.take_over();
+  const WindowScroll s =
+      scroll_window(page_for_mode(), geometry_, false, lines, attr, top, left, bottom, right);
+  if (s.lines != 0) console_.on_scroll(s);
 }
 
 void VideoBios::int10_write_char_attr(uint8_t ch, uint8_t page, uint8_t attr, uint16_t count) {

@@ -100,9 +100,6 @@ class VideoBios {
  private:
   uint8_t* page_for_mode();
   void write_geometry_to_bda();
-  // 06h and 07h.
-  void scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-              uint8_t right);
 
   Console& console_;
   uint8_t mode_ = kColourTextMode;
