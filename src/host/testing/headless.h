@@ -1,7 +1,9 @@
-// The machine for tests. It runs the program (or any part of it) in-process
-// on a fresh PC: the test chooses the video mode, DOS version, environment,
-// initial screen and cursor, and queues keys; it gets a temporary working
-// directory of its own.
+// The machine for tests, the PC's test double. It runs the program (or any
+// part of it) in-process on a fresh PC: the test chooses the video mode, DOS
+// version, environment, initial screen and cursor, and queues keys; it gets
+// a working directory of its own, a temporary one on the host's disk or,
+// with in_memory(), one in MemoryFiles. Every host file call goes through
+// FaultyFiles, so that the test can make chosen calls fail.
 //
 // The program runs on a thread of its own, strictly taking turns with the
 // test: when the program waits for a key and none is queued, or when it
