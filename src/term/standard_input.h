@@ -1,9 +1,9 @@
 // Standard input as a file a program can open: a private copy named "stdin"
 // in a fresh directory that only the user can enter (under TMPDIR, else
-// /tmp, its name starting as the program chooses), removed when the process ends: at exit, and on SIGTERM, SIGHUP,
-// SIGINT and SIGQUIT. Until the terminal is taken over this module's own
-// handlers remove it; the terminal machine's handlers call
-// remove_standard_input_copy after that.
+// /tmp, its name starting as the program chooses), removed when the process
+// ends: at exit, and on SIGTERM, SIGHUP, SIGINT and SIGQUIT. Until the
+// terminal is taken over this module's own handlers remove it; the terminal
+// machine's handlers call remove_standard_input_copy after that.
 //
 // A facility for the program's start-up, which decides whether to copy and
 // what to say; one copy per process.

@@ -269,8 +269,7 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
   return codeset == "utf8";
 }
 
-TerminalMachine::TerminalMachine()
-    : Machine(MachinePorts{posix, *this, environment, clock}, "") {
+TerminalMachine::TerminalMachine() : Machine(MachinePorts{posix, *this, environment, clock}, "") {
   posix.set_pipe_waiter(this);
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
