@@ -1,15 +1,10 @@
 #include "cli/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/commands.h"
-#include "host/machine.h"
-#include "cli/stdin_copy.h"
 
 #ifndef KIVO_VERSION
 #define KIVO_VERSION "0"
@@ -19,7 +14,6 @@ namespace kivo {
 namespace {
 
 constexpr char kStdinArgument[] = "-";
-constexpr int kStdinFailedStatus = 1;
 // The goto box takes five digits; a longer number lies beyond any text.
 constexpr size_t kLineDigits = 5;
 
@@ -197,29 +191,6 @@ DosArguments dos_arguments(const std::vector<std::string>& files, const std::str
     }
   }
   return out;
-}
-
-std::vector<std::string> start_program(Machine& machine, int argc, char** argv) {
-  const CommandLine line =
-      read_command_line(std::vector<std::string>(argv + 1, argv + argc), isatty(STDIN_FILENO));
-  if (line.answered) {
-    machine.write_stdout(line.out);
-    machine.write_stderr(line.err);
-    std::exit(line.status);
-  }
-  std::string stdin_path;
-  if (line.reads_stdin) {
-    int err = 0;
-    stdin_path = copy_stdin(STDIN_FILENO, err);
-    if (stdin_path.empty()) {
-      machine.write_stderr(std::string("kivo: standard input: ") + std::strerror(err) + "\n");
-      std::exit(kStdinFailedStatus);
-    }
-  }
-  const DosArguments dos = dos_arguments(line.files, stdin_path);
-  for (const SubstitutedDrive& d : dos.drives) machine.substitute_drive(d.letter, d.directory);
-  machine.stuff_keys(line.keys);
-  return machine.expand_arguments(dos.names);
 }
 
 }  // namespace kivo

@@ -6,8 +6,8 @@
 // makes one.
 //
 // read_command_line and dos_arguments are pure, for tests over tables;
-// start_program applies them to a machine and is what the terminal
-// machine's run calls.
+// start_request (start_request.h) builds the terminal machine's start
+// request from them.
 #ifndef KIVO_CLI_COMMAND_LINE_H_
 #define KIVO_CLI_COMMAND_LINE_H_
 
@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "dos/dos_limits.h"
+#include "term/start_request.h"
 
 namespace kivo {
-
-class Machine;
 
 inline constexpr int kHelpStatus = 0;
 inline constexpr int kBadOptionStatus = 2;
@@ -41,13 +40,6 @@ struct CommandLine {
 
 CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal);
 
-// A drive letter standing for a directory (the directory as written).
-struct SubstitutedDrive {
-  char letter = 'D';
-  std::string directory;
-  friend bool operator==(const SubstitutedDrive&, const SubstitutedDrive&) = default;
-};
-
 struct DosArguments {
   std::vector<std::string> names;
   std::vector<SubstitutedDrive> drives;
@@ -58,12 +50,6 @@ struct DosArguments {
 // for each directory. A name whose own part does not fit even so, or for
 // which no letter is left, stays as it is, for the program to refuse.
 DosArguments dos_arguments(const std::vector<std::string>& files, const std::string& stdin_path);
-
-// Reads the command line, copies standard input when asked to, gives the
-// machine its drives and stuffed keys, and returns the program's arguments
-// after wildcard expansion. Help, version and errors are printed here, and
-// the process ends.
-std::vector<std::string> start_program(Machine& machine, int argc, char** argv);
 
 }  // namespace kivo
 

@@ -1,8 +1,13 @@
 // kivo: a full-screen viewer and line trimmer for text files.
+#include <string>
+#include <vector>
+
 #include "app/kivo.h"
+#include "cli/start_request.h"
 #include "term/terminal.h"
 
 int main(int argc, char** argv) {
   kivo::TerminalMachine machine;
-  machine.run(kivo::kivo_main, argc, argv);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  machine.run(kivo::kivo_main, kivo::start_request(args));
 }

@@ -180,10 +180,6 @@ int PosixFiles::list(const std::string& dir, std::vector<std::string>& names) {
   return err;
 }
 
-void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part) {
-  rules_.push_back({call, error, times, std::move(path_part)});
-}
-
 int PosixFiles::rename(const std::string& from, const std::string& to) {
   std::string target = to;
   struct stat link;
@@ -205,81 +201,6 @@ int PosixFiles::rename(const std::string& from, const std::string& to) {
 
 int PosixFiles::remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-int FaultyFiles::fault(HostCall call, const std::string& path) {
-  ++counts_[static_cast<int>(call)];
-  for (Rule& r : rules_) {
-    if (r.call == call && r.times > 0 && path.find(r.path_part) != std::string::npos) {
-      --r.times;
-      return r.error;
-    }
-  }
-  return 0;
-}
-
-const std::string& FaultyFiles::path_of(int fd) const {
-  static const std::string kNone;
-  for (const OpenFile& f : open_) {
-    if (f.fd == fd) return f.path;
-  }
-  return kNone;
-}
-
-int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
-  if (int e = fault(HostCall::kOpen, path)) return e;
-  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew) ++changes_;
-  int e = base_.open(path, how, fd);
-  if (e == 0) open_.push_back({fd, path});
-  return e;
-}
-
-int FaultyFiles::read(int fd, void* buf, size_t count, size_t& got) {
-  if (int e = fault(HostCall::kRead, path_of(fd))) return e;
-  return base_.read(fd, buf, count, got);
-}
-
-int FaultyFiles::write(int fd, const void* buf, size_t count, size_t& put) {
-  if (int e = fault(HostCall::kWrite, path_of(fd))) return e;
-  ++changes_;
-  return base_.write(fd, buf, count, put);
-}
-
-int FaultyFiles::seek(int fd, int64_t offset, int whence, int64_t& position) {
-  if (int e = fault(HostCall::kSeek, path_of(fd))) return e;
-  return base_.seek(fd, offset, whence, position);
-}
-
-int FaultyFiles::close(int fd) {
-  if (int e = fault(HostCall::kClose, path_of(fd))) return e;
-  std::erase_if(open_, [fd](const OpenFile& f) { return f.fd == fd; });
-  return base_.close(fd);
-}
-
-int FaultyFiles::stat(const std::string& path, HostStat& st) {
-  if (int e = fault(HostCall::kStat, path)) return e;
-  return base_.stat(path, st);
-}
-
-int FaultyFiles::fstat(int fd, HostStat& st) {
-  return base_.fstat(fd, st);
-}
-
-int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
-  if (int e = fault(HostCall::kList, dir)) return e;
-  return base_.list(dir, names);
-}
-
-int FaultyFiles::rename(const std::string& from, const std::string& to) {
-  if (int e = fault(HostCall::kRename, from)) return e;
-  ++changes_;
-  return base_.rename(from, to);
-}
-
-int FaultyFiles::remove(const std::string& path) {
-  if (int e = fault(HostCall::kRemove, path)) return e;
-  ++changes_;
-  return base_.remove(path);
 }
 
 }  // namespace kivo

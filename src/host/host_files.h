@@ -1,6 +1,7 @@
 // The host's file system as the machine's DOS services use it: a narrow
-// abstract class with the POSIX implementation and a fault-injecting wrapper
-// for tests. Paths are host paths (the machine has already mapped DOS names).
+// abstract class and its POSIX implementation (the in-memory and
+// fault-injecting ones for tests are in host/testing). Paths are host paths
+// (the machine has already mapped DOS names).
 //
 // Every operation returns 0 or an errno value and leaves its outputs
 // unspecified on failure.
@@ -30,10 +31,6 @@ struct HostStat {
   int64_t mtime = 0;      // seconds since 1970, UTC
   bool writable = false;  // the user may write it (see PosixFiles)
 };
-
-// The host calls that a test can make fail.
-enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove };
-inline constexpr int kHostCallKinds = 9;
 
 class HostFiles {
  public:
@@ -103,57 +100,6 @@ class PosixFiles : public HostFiles {
   const Pipe* pipe_of(int fd) const;
   PipeWaiter* waiter_ = nullptr;
   std::vector<Pipe> pipes_;  // named pipes, kept non-blocking
-};
-
-// Passes every call to another HostFiles, except those that a rule makes
-// fail: a failed call returns the rule's errno without reaching the host.
-class FaultyFiles : public HostFiles {
- public:
-  explicit FaultyFiles(HostFiles& base) : base_(base) {}
-
-  // The next `times` calls of `call` whose path contains `path_part` (any
-  // path when empty; for read, write, seek and close the path the file was
-  // opened with) fail with `error`.
-  void fail(HostCall call, int error, int times, std::string path_part);
-  // Calls made so far, by kind (faults included).
-  int calls(HostCall call) const { return counts_[static_cast<int>(call)]; }
-  // Calls passed on to the host that can change the file tree (creating
-  // opens, writes, renames, removes): a stamp that stays the same while no
-  // file changes.
-  int changes() const { return changes_; }
-
-  int open(const std::string& path, HostOpen how, int& fd) override;
-  int read(int fd, void* buf, size_t count, size_t& got) override;
-  int write(int fd, const void* buf, size_t count, size_t& put) override;
-  int seek(int fd, int64_t offset, int whence, int64_t& position) override;
-  int close(int fd) override;
-  int stat(const std::string& path, HostStat& st) override;
-  int fstat(int fd, HostStat& st) override;
-  int list(const std::string& dir, std::vector<std::string>& names) override;
-  // Faults match the old name.
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-
- private:
-  struct Rule {
-    HostCall call;
-    int error;
-    int times;
-    std::string path_part;
-  };
-  struct OpenFile {
-    int fd;
-    std::string path;
-  };
-
-  int fault(HostCall call, const std::string& path);
-  const std::string& path_of(int fd) const;
-
-  HostFiles& base_;
-  std::vector<Rule> rules_;
-  std::vector<OpenFile> open_;
-  int counts_[kHostCallKinds] = {};
-  int changes_ = 0;
 };
 
 }  // namespace kivo

@@ -6,8 +6,9 @@
 // order, each a character byte followed by an attribute byte. The PC's
 // standard text mode is 80x25 (4,000 bytes); like the PC's larger text modes
 // (43 and 50 rows, 132 columns) the machine's may be larger, as large as
-// the terminal, and never smaller than 80x20. Owned by the Machine; the
-// screen library writes into it directly, the presenters read page 0.
+// the terminal, and never smaller than 80x20. Owned by the video BIOS
+// (video_bios.h); the screen library writes into it directly, the displays
+// read page 0.
 #ifndef KIVO_HOST_VIDEO_H_
 #define KIVO_HOST_VIDEO_H_
 
@@ -54,6 +55,16 @@ struct TextGeometry {
     return (static_cast<size_t>(row) * cols + static_cast<size_t>(col)) * kBytesPerCell;
   }
   friend bool operator==(const TextGeometry&, const TextGeometry&) = default;
+};
+
+// A window scroll of page 0 as INT 10h 06h or 07h made it: inclusive
+// coordinates clipped to the screen, moved by 1 or more lines (fewer than
+// the window's height; a blanked window is not a scroll). A display can
+// move what it shows rather than redraw it.
+struct WindowScroll {
+  uint8_t top = 0, left = 0, bottom = 0, right = 0;
+  uint8_t lines = 0;
+  bool up = true;
 };
 
 // The nearest size the machine offers to a terminal of cols x rows.

@@ -17,21 +17,19 @@
 #include <string>
 #include <utility>
 
-#include "cli/command_line.h"
 #include "term/end_signals.h"
-#include "cli/stdin_copy.h"
+#include "term/standard_input.h"
 #include "term/terminfo.h"
 
 namespace kivo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kEscDelayMs = 25;      // a lone Esc is told from a sequence by this pause
 constexpr int kPresentEveryMs = 20;  // during long work
 constexpr int kNoTerminalStatus = 3;
 constexpr int kHangupStatus = 1;
-constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
 
 // What the signal handlers need, set up at the take-over. Only
 // async-signal-safe calls touch it from a handler.
@@ -92,7 +90,7 @@ void give_terminal_back() {
 
 void on_end_signal(int sig) {
   give_terminal_back();
-  remove_stdin_copy();
+  remove_standard_input_copy();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -102,7 +100,7 @@ void on_end_signal(int sig) {
 // process at once.
 void on_fatal_signal(int sig) {
   give_terminal_back();
-  remove_stdin_copy();
+  remove_standard_input_copy();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -211,16 +209,6 @@ std::string caps_bytes(std::initializer_list<std::pair<const char*, int>> caps) 
   return out;
 }
 
-[[noreturn]] void no_terminal(const std::string& why) {
-  // The reason may carry TERM's value, which the terminal must not act on.
-  const std::string msg =
-      printable_for_terminal("kivo: cannot take over the terminal: " + why + "\n",
-                             locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                              std::getenv("LANG")));
-  write_all(2, msg.data(), msg.size());
-  std::exit(kNoTerminalStatus);
-}
-
 }  // namespace
 
 std::string printable_for_terminal(std::string_view bytes, bool utf8) {
@@ -281,7 +269,7 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
   return codeset == "utf8";
 }
 
-TerminalMachine::TerminalMachine() : Machine(posix, "") {
+TerminalMachine::TerminalMachine() : Machine(MachinePorts{posix, *this, environment, clock}, "") {
   posix.set_pipe_waiter(this);
   // A file is loaded into one heap block per line; growing the heap in
   // large steps spares the kernel calls of many small ones.
@@ -292,8 +280,17 @@ TerminalMachine::~TerminalMachine() {
   restore();
 }
 
-void TerminalMachine::run(Program program, int argc, char** argv) {
-  std::vector<std::string> expanded = start_program(*this, argc, argv);
+void TerminalMachine::run(Program program, const StartRequest& request) {
+  if (request.answer) {
+    write_stdout(request.answer->out);
+    write_stderr(request.answer->err);
+    end(request.answer->status);
+  }
+  notices_ = request.notices;
+  wait_ending_keys_ = request.wait_ending_keys;
+  for (const SubstitutedDrive& d : request.drives) substitute_drive(d.letter, d.directory);
+  stuff_keys(request.keys);
+  std::vector<std::string> expanded = expand_arguments(request.args);
   // The program reads the screen's size before its first BIOS call, so the
   // text mode takes the terminal's size now; the terminal is taken later.
   const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -366,6 +363,15 @@ void TerminalMachine::take_over() {
   }
   set_modes(tty_, TCSADRAIN, raw_);
   taken_ = true;
+}
+
+void TerminalMachine::no_terminal(const std::string& why) {
+  // The reason may carry TERM's value, which the terminal must not act on.
+  const std::string msg = printable_for_terminal(
+      notices_.message_prefix + "cannot take over the terminal: " + why + "\n",
+      locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  write_all(2, msg.data(), msg.size());
+  std::exit(kNoTerminalStatus);
 }
 
 void TerminalMachine::add_terminfo_keys() {
@@ -470,20 +476,56 @@ void TerminalMachine::on_scroll(const WindowScroll& scroll) {
   }
 }
 
+void TerminalMachine::choose_notice() {
+  const bool small = term_rows_ < kMinScreenRows || term_cols_ < kMinScreenCols;
+  // How to end a wait for a pipe matters more than the terminal's size.
+  notice_ = waiting_for_;
+  if (small && waiting_for_.empty() && notices_.too_small) {
+    notice_ = notices_.too_small(kMinScreenCols, kMinScreenRows, term_cols_, term_rows_);
+  }
+}
+
+const uint8_t* TerminalMachine::cells_with_notice(const uint8_t* page, TextGeometry g) {
+  if (notice_.empty()) return page;
+  // The last visible row says why the rest cannot be seen, or what the
+  // program waits for. Its bytes are shown as glyphs like any cell.
+  noticed_.assign(page, page + g.page_bytes());
+  const int row = std::min(term_rows_, g.rows) - 1;
+  const int width = std::min(term_cols_, g.cols);
+  for (int c = 0; c < width; ++c) {
+    const size_t at = g.offset(row, c);
+    noticed_[at] = static_cast<size_t>(c) < notice_.size()
+                       ? static_cast<uint8_t>(notice_[static_cast<size_t>(c)])
+                       : kBlankChar;
+    noticed_[at + 1] = kNoticeAttr;
+  }
+  return noticed_.data();
+}
+
+void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, size_t scrolls) {
+  if (!entered_) {
+    writer_->enter(out_);
+    entered_ = true;
+    g_on_alt = 1;
+  }
+  Frame frame;
+  frame.rows = g.rows;
+  frame.cols = g.cols;
+  frame.cells = cells_with_notice(page, g);
+  frame.cursor = cursor();
+  frame.monochrome = mode_value() == kMonoTextMode;
+  writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
+  // Without an alternate screen the way out goes below the last row used.
+  if (g != last_geometry_) store_leave_bytes();
+}
+
 void TerminalMachine::present() {
   if (!taken_ || g_given_back) return;
   handle_signals();
   const TextGeometry g = text_geometry();
   const size_t bytes = g.page_bytes();
   const uint8_t* page = displayed_page();
-  const bool small = term_rows_ < kMinScreenRows || term_cols_ < kMinScreenCols;
-  // How to end a wait for a pipe matters more than the terminal's size.
-  notice_ = waiting_for_;
-  if (small && waiting_for_.empty()) {
-    notice_ = "kivo needs at least " + std::to_string(kMinScreenCols) + "x" +
-              std::to_string(kMinScreenRows) + "; now " + std::to_string(term_cols_) +
-              "x" + std::to_string(term_rows_);
-  }
+  choose_notice();
   // A wait for a pipe before the first page is drawn still shows its notice.
   const bool dos_screen = page_is_blank(page, bytes) && waiting_for_.empty();
   // Scrolls made before the text mode changed size moved another page.
@@ -504,35 +546,7 @@ void TerminalMachine::present() {
     entered_ = false;
     g_on_alt = 0;
   } else {
-    if (!entered_) {
-      writer_->enter(out_);
-      entered_ = true;
-      g_on_alt = 1;
-    }
-    Frame frame;
-    frame.rows = g.rows;
-    frame.cols = g.cols;
-    frame.cells = page;
-    frame.cursor = cursor();
-    frame.monochrome = mode_value() == kMonoTextMode;
-    if (!notice_.empty()) {
-      // The last visible row says why the rest cannot be seen, or what the
-      // program waits for. Its bytes are shown as glyphs like any cell.
-      noticed_.assign(page, page + bytes);
-      const int row = std::min(term_rows_, g.rows) - 1;
-      const int width = std::min(term_cols_, g.cols);
-      for (int c = 0; c < width; ++c) {
-        const size_t at = g.offset(row, c);
-        noticed_[at] = static_cast<size_t>(c) < notice_.size()
-                           ? static_cast<uint8_t>(notice_[static_cast<size_t>(c)])
-                           : kBlankChar;
-        noticed_[at + 1] = kNoticeAttr;
-      }
-      frame.cells = noticed_.data();
-    }
-    writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
-    // Without an alternate screen the way out goes below the last row used.
-    if (g != last_geometry_) store_leave_bytes();
+    draw_program_screen(page, g, scrolls);
   }
   send(out_);
   last_page_.assign(page, page + bytes);
@@ -541,7 +555,7 @@ void TerminalMachine::present() {
   last_cursor_ = cursor();
   if (sent) {
     presented_ = true;
-    last_present_ = Clock::now();
+    last_present_ = SteadyClock::now();
   }
 }
 
@@ -555,7 +569,8 @@ bool TerminalMachine::same_as_last(const uint8_t* page, TextGeometry g) const {
 
 void TerminalMachine::on_file_call() {
   if (!taken_) return;
-  if (presented_ && Clock::now() - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) {
+  if (presented_ &&
+      SteadyClock::now() - last_present_ < std::chrono::milliseconds(kPresentEveryMs)) {
     return;
   }
   present();
@@ -576,13 +591,14 @@ void TerminalMachine::read_input(int timeout_ms) {
     ssize_t n = ::read(tty_, buf, sizeof buf);
     if (n > 0) {
       decoder_.feed(std::string_view(buf, static_cast<size_t>(n)));
-      last_input_ = Clock::now();
+      last_input_ = SteadyClock::now();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       end(kHangupStatus);  // the terminal has gone away
     }
   }
   // Bytes held for longer than the Esc delay are complete as they stand.
-  if (decoder_.pending() && Clock::now() - last_input_ >= std::chrono::milliseconds(kEscDelayMs)) {
+  if (decoder_.pending() &&
+      SteadyClock::now() - last_input_ >= std::chrono::milliseconds(kEscDelayMs)) {
     decoder_.timeout();
   }
   PcKey k;
@@ -593,7 +609,7 @@ void TerminalMachine::wait_for_bytes() {
   int wait_ms = -1;
   if (decoder_.pending()) {
     const auto held =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_input_);
     wait_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
   }
   read_input(wait_ms);
@@ -637,9 +653,7 @@ void TerminalMachine::wait_for_pipe(int fd, const std::string& path, bool writin
   }
   std::string name = path;
   if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  waiting_for_ = (writing ? "Waiting for the pipe " + name + " to take data"
-                          : "Waiting for data from the pipe " + name) +
-                 ";  Ctrl-C or Alt-X ends kivo";
+  if (notices_.pipe_wait) waiting_for_ = notices_.pipe_wait(name, writing);
   for (;;) {
     present();
     struct pollfd p[3] = {{fd, ready_when, 0}, {tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
@@ -647,8 +661,9 @@ void TerminalMachine::wait_for_pipe(int fd, const std::string& path, bool writin
     if (ready > 0 && (p[0].revents & (ready_when | POLLHUP | POLLERR | POLLNVAL)) != 0) break;
     read_input(0);
     for (const PcKey& k : keys_) {
-      if (k.ascii == 3) end(kInterruptStatus);
-      if (k.extended() && k.scan == ext::kAltX) end(0);
+      for (const EndingKey& e : wait_ending_keys_) {
+        if (e.matches(k)) end(e.status);
+      }
     }
   }
   waiting_for_.clear();
@@ -685,10 +700,6 @@ void TerminalMachine::end(int status) {
   restore();
   std::fflush(nullptr);
   std::exit(status);
-}
-
-const char* TerminalMachine::env(const char* name) {
-  return std::getenv(name);
 }
 
 }  // namespace kivo

@@ -17,8 +17,9 @@
 // or padded, and the page follows at the next idle wait. A terminal smaller
 // than 80x20 shows the part of the screen that fits, its last row giving
 // way to a notice of the size needed. A read from a named pipe that has no
-// data yet shows what it waits for there too, and Ctrl-C or Alt-X end the
-// program meanwhile.
+// data yet shows what it waits for there too, and the keys the start
+// request names end the program meanwhile. The notices' words are the start
+// request's (start_request.h).
 //
 // The terminal is left as it was found on every way out: the end of the
 // program, SIGTERM, SIGHUP, SIGINT and SIGQUIT; SIGTSTP gives it back while
@@ -38,9 +39,11 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "term/key_decoder.h"
 #include "host/machine.h"
+#include "host/ports.h"
+#include "term/key_decoder.h"
 #include "term/screen_writer.h"
+#include "term/start_request.h"
 
 namespace kivo {
 
@@ -63,21 +66,28 @@ struct TakenSignal {
   bool installed = false;
 };
 
-// The real file system, built before the Machine that uses it.
-struct TerminalDisk {
+// The process's file system, environment and clock, built before the
+// Machine that uses them.
+struct TerminalHost {
   PosixFiles posix;
+  ProcessEnvironment environment;
+  ProcessClock clock;
 };
 
-class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter {
+class TerminalMachine : private TerminalHost, private Console, public Machine, private PipeWaiter {
  public:
   TerminalMachine();
   ~TerminalMachine() override;
 
-  // Runs the program on the command line's arguments (after wildcard
-  // expansion) and ends the process with its status.
-  [[noreturn]] void run(Program program, int argc, char** argv);
+  // Prints the request's answer and ends the process with its status, or
+  // sets up the request's drives and keys and runs the program on its
+  // arguments (after wildcard expansion), then ends the process with the
+  // program's status.
+  [[noreturn]] void run(Program program, const StartRequest& request);
 
- protected:
+ private:
+  // The console: the terminal's keyboard and screen, the process's streams
+  // and its end.
   void take_over() override;
   PcKey next_key() override;
   bool key_waiting() override;
@@ -87,12 +97,16 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
   void ring_bell() override;
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
-  const char* env(const char* name) override;
 
- private:
   void present();
+  // What the last visible row gives way to now, if anything.
+  void choose_notice();
+  // The page with the notice over its last visible row.
+  const uint8_t* cells_with_notice(const uint8_t* page, TextGeometry g);
+  // Shows the program's screen (entering it first) with the scrolls made.
+  void draw_program_screen(const uint8_t* page, TextGeometry g, size_t scrolls);
   // Shows what a read from a named pipe waits for, and ends the program on
-  // Ctrl-C (status 130) or Alt-X (status 0) typed meanwhile; other keys stay
+  // an ending key of the start request typed meanwhile; other keys stay
   // queued for the program.
   void wait_for_pipe(int fd, const std::string& path, bool writing) override;
   bool same_as_last(const uint8_t* page, TextGeometry g) const;
@@ -110,8 +124,12 @@ class TerminalMachine : private TerminalDisk, public Machine, private PipeWaiter
   // something arrives or a signal interrupts).
   void read_input(int timeout_ms);
   void restore();
+  // Ends the program, the take-over having failed for the reason given.
+  [[noreturn]] void no_terminal(const std::string& why);
   void add_terminfo_keys();
 
+  TerminalNotices notices_;
+  std::vector<EndingKey> wait_ending_keys_;
   bool taken_ = false;
   int tty_ = -1;
   std::vector<TakenSignal> taken_signals_;

@@ -31,7 +31,7 @@ std::vector<uint8_t> header_named(const char* name) {
 struct Prompt {
   explicit Prompt(DosVersion version = {5, 0}) : m(options(version)) {}
   static HeadlessMachine::Options options(DosVersion version) {
-    HeadlessMachine::Options o;
+    HeadlessMachine::Options o = HeadlessMachine::in_memory();
     o.dos_version = version;
     o.cursor_row = 5;
     o.cursor_col = 9;

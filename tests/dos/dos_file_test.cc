@@ -37,7 +37,7 @@ TEST(DosFileRead, TextModeDropsCarriageReturnsBeforeLineFeedsAndStopsAtCtrlZ) {
       {"", {}, {}},
   };
   for (const Case& c : cases) {
-    HeadlessMachine m;
+    HeadlessMachine m(HeadlessMachine::in_memory());
     m.write_file("t.txt", c.bytes);
     EXPECT_EQ(lines_of(m, "t.txt", "r"), c.text) << c.bytes;
     EXPECT_EQ(lines_of(m, "t.txt", "rb"), c.binary) << c.bytes;
@@ -46,7 +46,7 @@ TEST(DosFileRead, TextModeDropsCarriageReturnsBeforeLineFeedsAndStopsAtCtrlZ) {
 
 TEST(DosFileRead, CarriageReturnAtTheEndOfABufferLooksAtTheNextByte) {
   for (size_t before : {16383u, 16384u, 32767u}) {
-    HeadlessMachine m;
+    HeadlessMachine m(HeadlessMachine::in_memory());
     m.write_file("t.txt", std::string(before, 'a') + "\r\nb\r");
     DosFile f(m);
     ASSERT_EQ(f.open("t.txt", "r"), 0);
@@ -58,7 +58,7 @@ TEST(DosFileRead, CarriageReturnAtTheEndOfABufferLooksAtTheNextByte) {
 }
 
 TEST(DosFileRead, LinesLongerThanTheBufferArriveInPiecesAndZeroBytesAreCopied) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   m.write_file("t.txt", std::string(2500, 'x') + "\n" + std::string("a\0b\n", 4));
   DosFile f(m);
   ASSERT_EQ(f.open("t.txt", "r"), 0);
@@ -77,7 +77,7 @@ TEST(DosFileRead, LinesLongerThanTheBufferArriveInPiecesAndZeroBytesAreCopied) {
 }
 
 TEST(DosFileRead, BinaryItemsAreWholeOrNotAtAll) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   m.write_file("cfg", std::string(163, '\x1a'));
   DosFile f(m);
   ASSERT_EQ(f.open("cfg", "rb"), 0);
@@ -90,7 +90,7 @@ TEST(DosFileRead, BinaryItemsAreWholeOrNotAtAll) {
 }
 
 TEST(DosFileRead, OpeningAMissingFileGivesTheError) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   DosFile f(m);
   EXPECT_EQ(f.open("missing.txt", "r"), ENOENT);
   EXPECT_FALSE(f.is_open());
@@ -98,7 +98,7 @@ TEST(DosFileRead, OpeningAMissingFileGivesTheError) {
 }
 
 TEST(DosFileWrite, TextModeWritesCarriageReturnBeforeEachLineFeed) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   DosFile f(m);
   ASSERT_EQ(f.open("out.txt", "w"), 0);
   EXPECT_EQ(f.puts("one\ntwo\n\nend"), 0);
@@ -112,7 +112,7 @@ TEST(DosFileWrite, TextModeWritesCarriageReturnBeforeEachLineFeed) {
 }
 
 TEST(DosFileWrite, WriteEmptiesAndAppendAddsAfterTheEnd) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   m.write_file("t.txt", "old\r\n");
   DosFile f(m);
   ASSERT_EQ(f.open("t.txt", "a"), 0);
@@ -129,7 +129,7 @@ TEST(DosFileWrite, WriteEmptiesAndAppendAddsAfterTheEnd) {
 }
 
 TEST(DosFileWrite, AFailedWriteIsReportedByFlushAndClose) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   DosFile f(m);
   ASSERT_EQ(f.open("full.txt", "w"), 0);
   m.fail_host_call(HostCall::kWrite, ENOSPC);
@@ -141,7 +141,7 @@ TEST(DosFileWrite, AFailedWriteIsReportedByFlushAndClose) {
 }
 
 TEST(DosFileWrite, LargeOutputIsWrittenInBufferLoads) {
-  HeadlessMachine m;
+  HeadlessMachine m(HeadlessMachine::in_memory());
   DosFile f(m);
   ASSERT_EQ(f.open("big.txt", "w"), 0);
   const std::string line = std::string(99, 'z') + "\n";

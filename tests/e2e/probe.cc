@@ -71,5 +71,7 @@ int probe(Machine& pc, std::vector<std::string>&) {
 
 int main(int argc, char** argv) {
   kivo::TerminalMachine machine;
-  machine.run(probe, argc, argv);
+  kivo::StartRequest request;
+  request.args.assign(argv + 1, argv + argc);
+  machine.run(probe, request);
 }

@@ -692,6 +692,19 @@ TEST_F(CriticalTest, EndStopsTheProgram) {
   EXPECT_EQ(m.exit_status(), kCriticalEndStatus);
 }
 
+// A close that failed has still released the host's descriptor: the prompt
+// offers no retry, and a retry answer fails the call instead of closing again.
+TEST_F(CriticalTest, AFailedCloseIsNeverRepeated) {
+  answer({kCritAnswerRetry});
+  const int h = open_data();
+  m.fail_host_call(HostCall::kClose, EIO);
+  EXPECT_EQ(m.dos_close(h), EIO);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].ax, kCritFailAllowed | kCritIgnoreAllowed | 2);
+  EXPECT_EQ(m.host_calls(HostCall::kClose), 1);
+  EXPECT_EQ(m.dos_close(h), EBADF);
+}
+
 TEST_F(CriticalTest, CharacterDeviceErrorsNameTheDevice) {
   answer({kCritAnswerFail});
   DosResult r = m.dos_open("/dev/null", DosAccess::kWrite);

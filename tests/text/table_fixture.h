@@ -37,7 +37,9 @@ struct Heard : LoadListener {
 };
 
 struct Rig {
-  explicit Rig(HeadlessMachine::Options options = {}) : m(std::move(options)) {}
+  // On a disk in memory: loading only reads files.
+  explicit Rig(HeadlessMachine::Options options = {})
+      : m(HeadlessMachine::in_memory(std::move(options))) {}
 
   // The file lines, checked to be followed by the end-of-file line and an
   // empty entry.

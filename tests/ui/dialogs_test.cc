@@ -67,7 +67,7 @@ class DialogsTest : public ::testing::Test {
     return true;
   }
 
-  HeadlessMachine m;
+  HeadlessMachine m{HeadlessMachine::in_memory()};
   Screen scr{m};
   int16_t marker_row = 0, applied_style = 0;
   Settings settings;
@@ -268,7 +268,7 @@ TEST_F(DialogsTest, InputFieldFollowsThePromptUpToTheBlankBeforeTheBorder) {
   for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + i % 26);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
-    HeadlessMachine pc;
+    HeadlessMachine pc(HeadlessMachine::in_memory());
     Screen s(pc);
     EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);
@@ -316,7 +316,7 @@ TEST_F(DialogsTest, InputStartsWithTheCursorOnTheOldTextSoTypingReplacesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    HeadlessMachine pc;
+    HeadlessMachine pc(HeadlessMachine::in_memory());
     Screen s(pc);
     EXPECT_EQ(s.scr_init(), ScreenStatus::kOk);
     Dialogs d(s, settings);

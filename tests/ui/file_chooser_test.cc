@@ -45,9 +45,11 @@ std::string name_row(std::string_view shown) {
   return "  ║  " + field + "║  ";
 }
 
-// A machine with the screen, default settings, dialogs and one chooser.
+// A machine with the screen, default settings, dialogs and one chooser, on
+// a disk in memory unless a test needs the host's.
 struct Rig {
-  Rig() : scr(m), dlg(scr, settings), fc(scr, settings, dlg) {
+  explicit Rig(HeadlessDisk disk = HeadlessDisk::kMemory)
+      : m(options(disk)), scr(m), dlg(scr, settings), fc(scr, settings, dlg) {
     EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk);
     default_settings(settings, "", MarkerState{marker_row, marker_style});
   }
@@ -72,8 +74,12 @@ struct Rig {
     EXPECT_EQ(m.row(12), bottom);
   }
 
-  void make_dir(const std::string& name) const {
-    std::filesystem::create_directories(m.file(name));
+  void make_dir(const std::string& name) { m.make_directory(name); }
+
+  static HeadlessMachine::Options options(HeadlessDisk disk) {
+    HeadlessMachine::Options o;
+    o.disk = disk;
+    return o;
   }
 
   HeadlessMachine m;
@@ -91,6 +97,11 @@ struct Rig {
 };
 
 class FileChooserTest : public ::testing::Test, public Rig {};
+// For what only the host's disk holds: pipes, read-only files in a listing.
+class FileChooserDiskTest : public ::testing::Test, public Rig {
+ protected:
+  FileChooserDiskTest() : Rig(HeadlessDisk::kTemporaryDirectory) {}
+};
 
 // --- The pick list -------------------------------------------------------------
 
@@ -281,7 +292,7 @@ TEST_F(FileChooserTest, NoMatchClearsTheScreenAndShowsTheListAgain) {
 
 TEST_F(FileChooserTest, ReadOnlyFileIsRefusedWithAMessage) {
   m.write_file("locked.txt", "r");
-  ASSERT_EQ(chmod(m.file("locked.txt").c_str(), 0444), 0);
+  m.make_read_only("locked.txt");
   m.text("locked.txt");
   m.keys("Enter");
   pick({"ONE.TXT", "TWO.TXT"}, 0);
@@ -538,7 +549,7 @@ TEST_F(FileChooserTest, ExpandPatternReturnsNullWhenTheListIsLeft) {
 
 // --- Finding and ordering names ---------------------------------------------------
 
-TEST_F(FileChooserTest, FindFilesPacksPlainFilesOnlyAndRestoresTheTransferArea) {
+TEST_F(FileChooserDiskTest, FindFilesPacksPlainFilesOnlyAndRestoresTheTransferArea) {
   make_dir("dir.txt");
   m.write_file("plain.txt", "");
   m.write_file("ro.txt", "");

@@ -76,7 +76,7 @@ class Edit {
 
  private:
   static HeadlessMachine::Options options(uint8_t mode) {
-    HeadlessMachine::Options o;
+    HeadlessMachine::Options o = HeadlessMachine::in_memory();
     o.video_mode = mode;
     return o;
   }

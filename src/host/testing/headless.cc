@@ -1,8 +1,10 @@
 #include "host/testing/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,9 +25,60 @@ struct ProgramHalt {};
 
 }  // namespace
 
-HeadlessDisk::HeadlessDisk() {
+const char* TestEnvironment::variable(const char* name) {
+  auto it = vars_.find(name);
+  return it == vars_.end() ? nullptr : it->second.c_str();
+}
+
+void TestEnvironment::set(const std::string& name, const char* value) {
+  if (value == nullptr) {
+    vars_.erase(name);
+  } else {
+    vars_[name] = value;
+  }
+}
+
+bool TestClock::local_time(int64_t seconds, std::tm& out) {
+  // The host library reads TZ from the process's environment, which is not
+  // the program's here: it is set to the program's value for the one
+  // conversion.
+  const char* wanted = environment_.variable("TZ");
+  const char* current = std::getenv("TZ");
+  const bool had = current != nullptr;
+  const std::string saved = had ? current : "";
+  const bool same = wanted == nullptr ? !had : had && saved == wanted;
+  if (!same) {
+    if (wanted != nullptr) {
+      setenv("TZ", wanted, 1);
+    } else {
+      unsetenv("TZ");
+    }
+  }
+  tzset();
+  const time_t t = static_cast<time_t>(seconds);
+  const bool ok = localtime_r(&t, &out) != nullptr;
+  if (!same) {
+    if (had) {
+      setenv("TZ", saved.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  return ok;
+}
+
+HeadlessHost::HeadlessHost(std::map<std::string, std::string> env, HeadlessDisk disk)
+    : environment(std::move(env)),
+      on_memory(disk == HeadlessDisk::kMemory),
+      faulty(on_memory ? static_cast<HostFiles&>(memory) : posix) {
+  if (on_memory) {
+    dir_path = "/headless-pc";
+    if (memory.make_directories(dir_path) != 0) die("cannot make the working directory");
+    return;
+  }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kivo-test-XXXXXX";
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/headless-pc-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) die("cannot make a temporary directory");
@@ -33,7 +86,8 @@ HeadlessDisk::HeadlessDisk() {
 }
 
 HeadlessMachine::HeadlessMachine(Options options)
-    : Machine(faulty, dir_path), env_(std::move(options.env)) {
+    : HeadlessHost(std::move(options.env), options.disk),
+      Machine(MachinePorts{faulty, *this, environment, clock, this}, dir_path) {
   set_mode_value(options.video_mode);
   set_dos_version(options.dos_version);
   set_text_geometry(options.cols, options.rows);
@@ -62,8 +116,10 @@ HeadlessMachine::~HeadlessMachine() {
     cv_.notify_all();
     program_.join();
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_path, ec);
+  if (!on_memory) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_path, ec);
+  }
 }
 
 // --- Running -------------------------------------------------------------------
@@ -222,17 +278,59 @@ std::string HeadlessMachine::cells(int r, int c, int n) const {
   return out;
 }
 
-void HeadlessMachine::write_file(std::string_view name, std::string_view bytes) const {
+void HeadlessMachine::write_file(std::string_view name, std::string_view bytes) {
+  if (on_memory) {
+    if (memory.put(file(name), bytes) != 0) die("cannot write " + file(name));
+    return;
+  }
   std::ofstream f(file(name), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!f) die("cannot write " + file(name));
 }
 
 std::string HeadlessMachine::read_file(std::string_view name) const {
+  if (on_memory) return memory.get(file(name)).value_or("");
   std::ifstream f(file(name), std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+void HeadlessMachine::make_directory(std::string_view name) {
+  if (on_memory) {
+    if (memory.make_directories(file(name)) != 0) die("cannot make " + file(name));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(file(name), ec);
+  if (ec) die("cannot make " + file(name));
+}
+
+void HeadlessMachine::make_read_only(std::string_view name) {
+  if (on_memory) {
+    if (memory.set_writable(file(name), false) != 0) die("cannot protect " + file(name));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::permissions(file(name),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove, ec);
+  if (ec) die("cannot protect " + file(name));
+}
+
+std::vector<std::string> HeadlessMachine::names() const {
+  std::vector<std::string> out;
+  if (on_memory) {
+    memory.names(dir_path, out);
+    return out;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_path)) {
+    out.push_back(entry.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // --- Host ----------------------------------------------------------------------
@@ -241,12 +339,7 @@ void HeadlessMachine::write_stream(int fd, std::string_view bytes) {
   (fd == 2 ? stderr_ : stdout_).append(bytes);
 }
 
-const char* HeadlessMachine::env(const char* name) {
-  auto it = env_.find(name);
-  return it == env_.end() ? nullptr : it->second.c_str();
-}
-
-bool HeadlessMachine::allocation_allowed(size_t) {
+bool HeadlessMachine::allow(size_t) {
   ++allocations_;
   if (!allocations_left_) return true;
   if (*allocations_left_ == 0) return false;

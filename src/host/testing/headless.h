@@ -1,7 +1,9 @@
-// The machine for tests. It runs the program (or any part of it) in-process
-// on a fresh PC: the test chooses the video mode, DOS version, environment,
-// initial screen and cursor, and queues keys; it gets a temporary working
-// directory of its own.
+// The machine for tests, the PC's test double. It runs the program (or any
+// part of it) in-process on a fresh PC: the test chooses the video mode, DOS
+// version, environment, initial screen and cursor, and queues keys; it gets
+// a working directory of its own, a temporary one on the host's disk or,
+// with in_memory(), one in MemoryFiles. Every host file call goes through
+// FaultyFiles, so that the test can make chosen calls fail.
 //
 // The program runs on a thread of its own, strictly taking turns with the
 // test: when the program waits for a key and none is queued, or when it
@@ -17,6 +19,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,19 +33,58 @@
 
 #include "host/host_files.h"
 #include "host/machine.h"
+#include "host/testing/faulty_files.h"
+#include "host/testing/memory_files.h"
 
 namespace kivo {
 
-// The file system and working directory of a headless machine, built before
-// the Machine that uses them and destroyed after it.
-struct HeadlessDisk {
-  HeadlessDisk();
-  PosixFiles posix;
-  FaultyFiles faulty{posix};
-  std::string dir_path;  // a fresh temporary directory, removed with the machine
+// The environment a test gives the program: its variables and nothing of
+// the process's.
+class TestEnvironment final : public Environment {
+ public:
+  explicit TestEnvironment(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {}
+  const char* variable(const char* name) override;
+  // Sets or (with null) removes a variable.
+  void set(const std::string& name, const char* value);
+
+ private:
+  std::map<std::string, std::string> vars_;
 };
 
-class HeadlessMachine : private HeadlessDisk, public Machine {
+// The host's clock in the zone that TZ in the test's environment names: the
+// process's TZ is set to it for the one conversion.
+class TestClock final : public Clock {
+ public:
+  explicit TestClock(Environment& environment) : environment_(environment) {}
+  bool local_time(int64_t seconds, std::tm& out) override;
+
+ private:
+  Environment& environment_;
+};
+
+// Where a headless machine keeps its files.
+enum class HeadlessDisk {
+  kTemporaryDirectory,  // the host's disk, in a fresh directory removed with the machine
+  kMemory,              // MemoryFiles, in a directory of its own; nothing touches the disk
+};
+
+// The ports of a headless machine but its console, built before the Machine
+// that uses them and destroyed after it.
+struct HeadlessHost {
+  HeadlessHost(std::map<std::string, std::string> env, HeadlessDisk disk);
+  TestEnvironment environment;
+  TestClock clock{environment};
+  PosixFiles posix;
+  MemoryFiles memory;
+  bool on_memory;
+  FaultyFiles faulty;    // over posix or memory
+  std::string dir_path;  // the working directory
+};
+
+class HeadlessMachine : private HeadlessHost,
+                        private Console,
+                        private AllocationGate,
+                        public Machine {
  public:
   struct Options {
     uint8_t video_mode = kColourTextMode;
@@ -55,9 +97,16 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
     // empty.
     std::string initial_page;
     uint8_t cursor_row = 0, cursor_col = 0;
+    HeadlessDisk disk = HeadlessDisk::kTemporaryDirectory;
   };
 
   HeadlessMachine() : HeadlessMachine(Options{}) {}
+  // The options (the defaults when none are given) with the disk in memory.
+  static Options in_memory(Options options) {
+    options.disk = HeadlessDisk::kMemory;
+    return options;
+  }
+  static Options in_memory() { return in_memory(Options{}); }
   explicit HeadlessMachine(Options options);
   ~HeadlessMachine() override;
 
@@ -131,22 +180,25 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   int bells() const { return bells_; }
   // The window scrolls made since the last call, oldest first.
   std::vector<WindowScroll> take_scrolls() { return std::exchange(scrolls_, {}); }
-  // The working directory and the host path of a name in it.
+  // The working directory and the host path of a name in it (on the
+  // machine's disk, which may be in memory).
   const std::string& dir() const { return dir_path; }
   std::string file(std::string_view name) const { return dir() + "/" + std::string(name); }
-  // Writes a file in the working directory; reads one back.
-  void write_file(std::string_view name, std::string_view bytes) const;
+  // Writes a file in the working directory; reads one back ("" when there
+  // is none).
+  void write_file(std::string_view name, std::string_view bytes);
   std::string read_file(std::string_view name) const;
+  // Makes a directory, and those above it, in the working directory.
+  void make_directory(std::string_view name);
+  // Takes the write permission of a file away (on the disk, every write bit,
+  // so that it holds for the superuser too).
+  void make_read_only(std::string_view name);
+  // The names in the working directory, in byte order.
+  std::vector<std::string> names() const;
 
   // Sets or (with null) removes a variable of the program's environment;
   // for use before the program reads it.
-  void set_env(const std::string& name, const char* value) {
-    if (value == nullptr) {
-      env_.erase(name);
-    } else {
-      env_[name] = value;
-    }
-  }
+  void set_env(const std::string& name, const char* value) { environment.set(name, value); }
 
   // --- Faults ----------------------------------------------------------------
   // The next `times` host calls of the kind whose path contains `path_part`
@@ -163,7 +215,9 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   // Heap allocations asked for so far (failed ones included).
   int64_t allocations() const { return allocations_; }
 
- protected:
+ private:
+  // The console: keys from the queue, the display and streams kept for the
+  // test to inspect.
   PcKey next_key() override;
   bool key_waiting() override;
   int idle() override;
@@ -171,10 +225,8 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
-  const char* env(const char* name) override;
-  bool allocation_allowed(size_t bytes) override;
+  bool allow(size_t bytes) override;
 
- private:
   enum class State { kNone, kRunning, kWaiting, kEnded };
   struct Queued {
     PcKey key;
@@ -185,7 +237,6 @@ class HeadlessMachine : private HeadlessDisk, public Machine {
   void program_main(Program program, std::vector<std::string> args);
   bool on_program_thread() const;
 
-  std::map<std::string, std::string> env_;
   std::string stdout_, stderr_;
   int bells_ = 0;
   std::vector<WindowScroll> scrolls_;

@@ -1,4 +1,4 @@
-#include "cli/stdin_copy.h"
+#include "term/standard_input.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "term/end_signals.h"
 
@@ -20,13 +21,13 @@ constexpr char kFileName[] = "stdin";
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr int kQuietMs = 500;
 
-// What remove_stdin_copy removes. Written only while the end signals are
-// blocked, so that a handler never sees half a path.
+// What remove_standard_input_copy removes. Written only while the end
+// signals are blocked, so that a handler never sees half a path.
 char g_dir[PATH_MAX];
 char g_file[PATH_MAX];
 
 void on_end_signal(int sig) {
-  remove_stdin_copy();
+  remove_standard_input_copy();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -64,26 +65,21 @@ int write_all(int fd, const char* p, size_t n) {
 }
 
 // Copies fd into out up to its end or the limit; 0 or the errno. A stream
-// that keeps the viewer waiting for more than kQuietMs is told of on
-// standard error, when that is a terminal: the viewer shows nothing until
-// the stream ends.
-int copy(int fd, int out) {
+// that keeps the copy waiting for more than kQuietMs is told of on
+// standard error, when that is a terminal.
+int copy(int fd, int out, size_t limit, std::string_view slow_notice) {
   static char buf[kChunkBytes];
   size_t copied = 0;
   bool told = false;
-  while (copied < kStdinCopyLimit) {
+  while (copied < limit) {
     if (!told) {
       struct pollfd p = {fd, POLLIN, 0};
       if (::poll(&p, 1, kQuietMs) == 0) {
         told = true;
-        if (isatty(STDERR_FILENO)) {
-          static const char kWaiting[] =
-              "kivo: reading standard input until it ends (Ctrl-C stops)\n";
-          write_all(STDERR_FILENO, kWaiting, sizeof kWaiting - 1);
-        }
+        if (isatty(STDERR_FILENO)) write_all(STDERR_FILENO, slow_notice.data(), slow_notice.size());
       }
     }
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kStdinCopyLimit - copied));
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - copied));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -97,19 +93,24 @@ int copy(int fd, int out) {
 
 std::string fail(int err, int& error) {
   error = err;
-  remove_stdin_copy();
+  remove_standard_input_copy();
   return "";
 }
 
 }  // namespace
 
-std::string copy_stdin(int fd, int& error) {
+bool standard_input_is_terminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
+std::string copy_standard_input(const StandardInputCopy& how, int& error) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kivo-XXXXXX";
+  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
+                    std::string(how.directory_prefix) + "XXXXXX";
   const std::string file_part = std::string("/") + kFileName;
   if (dir.size() + file_part.size() >= PATH_MAX) return fail(ENAMETOOLONG, error);
   install_handlers();
-  static const bool registered = std::atexit(remove_stdin_copy) == 0;
+  static const bool registered = std::atexit(remove_standard_input_copy) == 0;
   (void)registered;
   {
     // Made and published with the signals held, so that none leaves it behind.
@@ -125,13 +126,13 @@ std::string copy_stdin(int fd, int& error) {
     if (out < 0) return fail(errno, error);
     publish(g_file, path);
   }
-  int err = copy(fd, out);
+  int err = copy(STDIN_FILENO, out, how.limit_bytes, how.slow_notice);
   if (::close(out) != 0 && err == 0) err = errno;
   if (err != 0) return fail(err, error);
   return path;
 }
 
-void remove_stdin_copy() {
+void remove_standard_input_copy() {
   if (g_file[0] != '\0') {
     unlink(g_file);
     g_file[0] = '\0';

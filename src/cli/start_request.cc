@@ -1,0 +1,68 @@
+#include "cli/start_request.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "host/keys.h"
+#include "term/standard_input.h"
+
+namespace kivo {
+namespace {
+
+// More than the viewer can hold (9,998 lines of at most 1,032 characters,
+// about 10 MB); a stream without end stops here instead of filling the disk.
+constexpr size_t kStdinCopyLimit = 16u << 20;
+constexpr int kStdinFailedStatus = 1;
+constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
+
+constexpr char kMessagePrefix[] = "kivo: ";
+constexpr char kSlowStdinNotice[] = "kivo: reading standard input until it ends (Ctrl-C stops)\n";
+
+std::string too_small_notice(int least_cols, int least_rows, int cols, int rows) {
+  return "kivo needs at least " + std::to_string(least_cols) + "x" + std::to_string(least_rows) +
+         "; now " + std::to_string(cols) + "x" + std::to_string(rows);
+}
+
+std::string pipe_wait_notice(std::string_view pipe, bool writing) {
+  const std::string name(pipe);
+  return (writing ? "Waiting for the pipe " + name + " to take data"
+                  : "Waiting for data from the pipe " + name) +
+         ";  Ctrl-C or Alt-X ends kivo";
+}
+
+StartRequest answered(int status, std::string out, std::string err) {
+  StartRequest request;
+  request.answer = StartAnswer{status, std::move(out), std::move(err)};
+  return request;
+}
+
+}  // namespace
+
+StartRequest start_request(const std::vector<std::string>& args) {
+  const CommandLine line = read_command_line(args, standard_input_is_terminal());
+  if (line.answered) return answered(line.status, line.out, line.err);
+  std::string stdin_path;
+  if (line.reads_stdin) {
+    int err = 0;
+    stdin_path = copy_standard_input({kStdinCopyLimit, "kivo-", kSlowStdinNotice}, err);
+    if (stdin_path.empty()) {
+      return answered(kStdinFailedStatus, "",
+                      std::string(kMessagePrefix) + "standard input: " + std::strerror(err) + "\n");
+    }
+  }
+  DosArguments dos = dos_arguments(line.files, stdin_path);
+  StartRequest request;
+  request.args = std::move(dos.names);
+  request.drives = std::move(dos.drives);
+  request.keys = line.keys;
+  request.wait_ending_keys = {{key_for_char(3), kInterruptStatus},  // Ctrl-C
+                              {extended_key(ext::kAltX), 0}};
+  request.notices.message_prefix = kMessagePrefix;
+  request.notices.too_small = too_small_notice;
+  request.notices.pipe_wait = pipe_wait_notice;
+  return request;
+}
+
+}  // namespace kivo

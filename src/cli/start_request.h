@@ -1,0 +1,21 @@
+// kivo's start on the terminal machine: the command line read, standard
+// input copied when it is to be viewed, and the request that tells the
+// machine what to run, with kivo's notices and the keys that end a wait.
+#ifndef KIVO_CLI_START_REQUEST_H_
+#define KIVO_CLI_START_REQUEST_H_
+
+#include <string>
+#include <vector>
+
+#include "term/start_request.h"
+
+namespace kivo {
+
+// The request for the arguments after the program's name. Copies standard
+// input on the way when the command line asks for it; help, version, a
+// refused option and a failed copy become the request's answer.
+StartRequest start_request(const std::vector<std::string>& args);
+
+}  // namespace kivo
+
+#endif  // KIVO_CLI_START_REQUEST_H_

@@ -1,0 +1,61 @@
+// The PC's keyboard as a program reads it: the keyboard BIOS (INT 16h), the
+// DOS console input services (INT 21h 08h and 0Bh) with their key buffer,
+// keys stuffed into that buffer before the program's first idle wait, the
+// idle wait between keys, and the one console output offered, the bell
+// (INT 21h 06h). The keystrokes themselves come from the console (ports.h).
+#ifndef KIVO_HOST_KEYBOARD_H_
+#define KIVO_HOST_KEYBOARD_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "host/keys.h"
+#include "host/ports.h"
+
+namespace kivo {
+
+class Keyboard {
+ public:
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // INT 16h 00h: waits for a keystroke.
+  PcKey int16_read_key();
+  // INT 21h 08h: reads a key without echo; an extended key gives 0, then
+  // its extended code on the next call.
+  uint8_t dos_read_key();
+  // INT 21h 0Bh: whether a key is waiting (the second code of an extended
+  // key counts).
+  bool dos_key_available();
+  // The idle wait a PC program makes between keys (DOS's idle call): returns
+  // kInputKey once a key can be read without waiting, or
+  // kInputScreenChanged when the text mode's size changed during the wait
+  // (the terminal was resized). Keys are never lost to it.
+  int wait_for_input();
+  // INT 21h 06h: direct console output. Only DL = 7, the bell, is offered.
+  void dos_direct_output(uint8_t dl);
+  // Puts the keystrokes that type `chars` into the key buffer, as the PC's
+  // keyboard-stuffing utilities did. They go in at the program's first idle
+  // wait (the viewer waiting for its first command), ahead of anything typed,
+  // so that a pick list or message before it does not take them.
+  void stuff_keys(std::string_view chars);
+
+ protected:
+  explicit Keyboard(Console& console) : console_(console) {}
+  ~Keyboard() = default;
+
+ private:
+  // The next keystroke: a stuffed one, else the console's.
+  PcKey take_key();
+
+  Console& console_;
+  int pending_scan_ = -1;      // second code of an extended key read by 08h
+  std::string keys_to_stuff_;  // until the first idle wait
+  std::deque<PcKey> stuffed_;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_HOST_KEYBOARD_H_

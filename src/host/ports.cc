@@ -1,0 +1,18 @@
+#include "host/ports.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace kivo {
+
+const char* ProcessEnvironment::variable(const char* name) {
+  return std::getenv(name);
+}
+
+bool ProcessClock::local_time(int64_t seconds, std::tm& out) {
+  tzset();  // TZ as the environment names it now
+  const time_t t = static_cast<time_t>(seconds);
+  return localtime_r(&t, &out) != nullptr;
+}
+
+}  // namespace kivo
