@@ -92,14 +92,11 @@ class ReliabilityTest(TmuxCase):
         pids = self.kivo_pids()
         os.kill(pids[0], signal.SIGTSTP)
         self.tmux.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
-        # wait returns when the job ends, or when it stops again.
-        self.tmux.literal("kill %1; wait %1; jobs; printf 'jobs-%s\\n' listed")
+        self.tmux.literal("kill %1")
         self.tmux.keys("Enter")
-        lines = self.tmux.wait_for(lambda s: "jobs-listed" in s, "the job list")
-        self.assertFalse(any("Stopped" in l for l in lines[lines.index("jobs-listed") - 1:]),
-                         lines)
-        self.assertEqual(self.kivo_pids(), [])
-        self.tmux.clear()
+        # Ended rather than stopped again. (The shell's job list is no
+        # witness: bash may reap the process, and report it, only later.)
+        poll(lambda: not alive(pids[0]), "the viewer to end")
         self.assert_terminal_given_back()
 
     def test_a_closed_pane_ends_the_viewer(self):
