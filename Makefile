@@ -4,18 +4,23 @@
 # `make install PREFIX=P` puts P/bin/kivo, its manual page and its README in
 # place; `make screenshot` draws the README's picture again from a terminal
 # session (needs python3-pil and fonts-dejavu-core).
+# `make cross-test` builds for 64-bit ARM and runs the unit tests under
+# qemu-user; `make format` formats the tracked C++ files and
+# `make format-check` fails when one differs from .clang-format.
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 VALGRIND_DIR := build/valgrind
+CROSS_DIR := build/aarch64
+CROSS_SYSROOT := build/aarch64-sysroot
 FUZZ_SECONDS := 10
 GEN := -G Ninja
 PREFIX ?= /usr/local
 SCREENSHOT_PYTHON ?= /usr/bin/python3
 
 .PHONY: run test bench install screenshot build-release build-test fuzz fuzz-smoke \
-  valgrind clean
+  valgrind cross-test format format-check clean
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -63,6 +68,22 @@ valgrind:
 	valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
 	  --errors-for-leak-kinds=definite,indirect,possible --error-exitcode=1 \
 	  $(VALGRIND_DIR)/tests/app/app_tests --gtest_filter='$(VALGRIND_TESTS)'
+
+# The target's libraries come from Debian's arm64 packages (see
+# tools/aarch64_sysroot.sh); the programs are built with
+# g++-aarch64-linux-gnu and the unit tests run under qemu-aarch64.
+cross-test:
+	tools/aarch64_sysroot.sh $(CROSS_SYSROOT)
+	cmake -S . -B $(CROSS_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DKIVO_AARCH64_SYSROOT=$(abspath $(CROSS_SYSROOT))
+	cmake --build $(CROSS_DIR)
+	cd $(CROSS_DIR) && ctest --output-on-failure -L unit -j$$(nproc)
+
+FORMATTED = git ls-files -z -- '*.cc' '*.h' | xargs -0
+format:
+	$(FORMATTED) clang-format -i
+format-check:
+	$(FORMATTED) clang-format --dry-run -Werror
 
 clean:
 	rm -rf build

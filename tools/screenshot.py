@@ -23,7 +23,7 @@ import tempfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
-from tmux_session import Tmux  # noqa: E402
+from tmux_session import PROGRAM, Tmux, poll  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
@@ -46,23 +46,26 @@ def capture(kivo):
     workdir = tempfile.mkdtemp(prefix="kivo-shot-")
     home = os.path.join(workdir, "home")  # no settings file: the defaults
     os.mkdir(home)
-    tmux = Tmux(workdir, home=home)
+    tmux = Tmux(workdir, home=home, program=os.path.abspath(kivo))
     try:
-        tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
-        tmux.literal("cd '%s' && env -u KIVO '%s' sample.txt"
-                     % (os.path.join(REPO, "samples"), os.path.abspath(kivo)))
+        tmux.shell_in(os.path.join(REPO, "samples"))
+        tmux.literal("env -u KIVO %s sample.txt" % PROGRAM)
         tmux.keys("Enter")
         tmux.wait_for(lambda s: re.search(r"Lines +\d+ +sample\.txt", s[0]), "the first page")
-        previous = None
-        while True:  # until two captures agree
+        captures = [None]
+
+        def settled():  # two captures in a row agree
             # -N keeps the blanks that end a row, coloured as they are.
             rows = tmux.run("capture-pane", "-p", "-e", "-N", "-t", "e2e").split("\n")[:ROWS]
-            if rows == previous:
-                return rows
-            previous = rows
+            captures.append(rows)
+            return rows == captures[-2]
+        poll(settled, "a settled screen")
+        return captures[-1]
     finally:
-        tmux.kill()
-        shutil.rmtree(workdir, ignore_errors=True)
+        try:
+            tmux.kill()
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
 
 
 def grid(rows):

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux
+from tmux_session import PROGRAM, Tmux, TmuxCase
 
 KIVO = None
 
@@ -63,28 +63,22 @@ class OptionsTest(unittest.TestCase):
                 self.assertTrue(err_ok(result.stderr), result.stderr)
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(TmuxCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
         self.tmpdir = os.path.join(self.workdir, "tmp")
         os.mkdir(self.tmpdir)
         with open(os.path.join(self.workdir, "t.txt"), "w") as f:
             f.write("".join("line %02d\n" % i for i in range(1, 61)))
-        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux = Tmux(self.workdir, home=self.workdir, program=KIVO)
         self.tmux.shell_in(self.workdir, "export TMPDIR='%s'; " % self.tmpdir)
-
-    def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
 
     def run_line(self, command):
         self.tmux.literal("%s; echo status=$?" % command)
         self.tmux.keys("Enter")
 
     def wait_status(self):
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
-        return [l for l in lines if l.startswith("status=")][0]
+        return self.tmux.status()
 
     def kivo_pid(self):
         """The kivo process started under the pane's shell, at any depth."""
@@ -97,7 +91,7 @@ class TerminalTest(unittest.TestCase):
         return glob.glob(os.path.join(self.tmpdir, "*", "stdin"))
 
     def test_piped_text_is_viewed_from_a_private_copy_removed_at_exit(self):
-        self.run_line("printf 'piped one\\npiped two\\n' | %s" % KIVO)
+        self.run_line("printf 'piped one\\npiped two\\n' | %s" % PROGRAM)
         lines = self.tmux.wait_text(1, " piped one")
         self.assertEqual(lines[0][64:77].strip(), "stdin")
         copies = self.stdin_copies()
@@ -112,10 +106,14 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.tmpdir), [])
 
     def test_a_slow_stream_says_what_the_viewer_waits_for(self):
-        self.run_line("(printf 'slow one\\n'; sleep 2; printf 'slow two\\n') | %s" % KIVO)
+        # The second line comes once the test has seen the note.
+        go = os.path.join(self.workdir, "go")
+        self.run_line("(printf 'slow one\\n'; until [ -e go ]; do sleep 0.05; done;"
+                      " printf 'slow two\\n') | %s" % PROGRAM)
         self.tmux.wait_for(lambda s: any(
             l.startswith("kivo: reading standard input until it ends (Ctrl-C stops)") for l in s),
             "the note on the wait")
+        open(go, "w").close()
         lines = self.tmux.wait_text(2, " slow two")
         self.assertEqual(lines[1].rstrip(), " slow one")
         self.tmux.keys("M-x")
@@ -124,11 +122,10 @@ class TerminalTest(unittest.TestCase):
     def test_the_copy_is_removed_when_a_signal_ends_the_program(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(signal=sig.name):
-                self.tmux.literal("clear")
-                self.tmux.keys("Enter")
+                self.tmux.clear()
                 # Under a shell of its own: an interactive shell drops the rest
                 # of the line when its command dies of SIGINT.
-                self.run_line("bash -c 'cat t.txt | %s; echo status=$?'; :" % KIVO)
+                self.run_line("bash -c 'cat t.txt | %s; echo status=$?'; :" % PROGRAM)
                 self.tmux.wait_text(4, "►line 04")
                 self.assertEqual(len(self.stdin_copies()), 1)
                 os.kill(self.kivo_pid(), sig)
@@ -145,7 +142,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(len(path), 120)
         os.makedirs(directory)
         shutil.copy(os.path.join(self.workdir, "t.txt"), path)
-        self.run_line("%s %s" % (KIVO, path))
+        self.run_line("%s %s" % (PROGRAM, path))
         lines = self.tmux.wait_text(4, "►line 04")
         self.assertEqual(lines[0][64:77].strip(), name)
         self.tmux.keys("d")
@@ -164,7 +161,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(self.wait_status(), "status=0")
 
     def test_a_stream_without_end_is_viewed_up_to_the_line_limit(self):
-        self.run_line("yes | %s" % KIVO)
+        self.run_line("yes | %s" % PROGRAM)
         lines = self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s),
                                    "the line-limit message")
         self.assertEqual(lines[1].rstrip(), " y")
@@ -175,13 +172,13 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.tmpdir), [])
 
     def test_without_a_file_or_a_pipe_the_usage_stays(self):
-        self.run_line(KIVO)
+        self.run_line(PROGRAM)
         self.assertEqual(self.wait_status(), "status=1")
         self.assertIn("Usage:  TARNIV filename", self.tmux.screen())
 
     def test_plus_line_starts_there_and_a_double_dash_ends_the_options(self):
         shutil.copy(os.path.join(self.workdir, "t.txt"), os.path.join(self.workdir, "-h"))
-        self.run_line("%s +40 -- -h" % KIVO)
+        self.run_line("%s +40 -- -h" % PROGRAM)
         lines = self.tmux.wait_text(4, "►line 40")
         self.assertTrue(lines[0].startswith("     40 < Current Line"), lines[0])
         self.assertEqual(lines[0][64:77].strip(), "-h")

@@ -12,10 +12,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-from tmux_session import DEADLINE_S, Tmux
+from tmux_session import PROGRAM, Tmux, TmuxCase, poll
 
 KIVO = None
 
@@ -38,18 +37,14 @@ def mount_command(mount_point):
     return None, "cannot mount a read-only file system (%s)" % "; ".join(reasons)
 
 
-class CommandsTest(unittest.TestCase):
+class CommandsTest(TmuxCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
         self.text = os.path.join(self.workdir, "t.txt")
         with open(self.text, "w") as f:
             f.write("".join("line %02d\n" % i for i in range(1, 61)))
-        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux = Tmux(self.workdir, home=self.workdir, program=KIVO)
         self.tmux.shell_in(self.workdir)
-
-    def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
 
     def run_kivo(self, command):
         self.tmux.literal("%s; echo status=$?" % command)
@@ -58,23 +53,18 @@ class CommandsTest(unittest.TestCase):
 
     def leave(self):
         self.tmux.keys("M-x")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
-        self.assertIn("status=0", lines)
+        self.assertEqual(self.tmux.status(), "status=0")
 
     def wait_for_file(self, path, content):
-        end = time.monotonic() + DEADLINE_S
-        while time.monotonic() < end:
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    data = f.read()
-                if data == content:
-                    return
-            time.sleep(0.02)
-        self.fail("%s never held %r" % (path, content))
+        def held():
+            if not os.path.exists(path):
+                return False
+            with open(path, "rb") as f:
+                return f.read() == content
+        poll(held, "%s to hold %r" % (path, content))
 
     def test_f1_writes_the_block_with_cr_lf_line_ends(self):
-        self.run_kivo(KIVO + " t.txt")
+        self.run_kivo(PROGRAM + " t.txt")
         self.tmux.keys("Up", "Up", "F7", "Down", "F8", "F1")
         self.tmux.wait_for(lambda s: "Enter Filename:" in s[23], "the name prompt")
         self.tmux.literal("out.txt")
@@ -86,7 +76,7 @@ class CommandsTest(unittest.TestCase):
 
     def test_d_shows_the_statistics_line(self):
         os.utime(self.text, (STAMP, STAMP))
-        self.run_kivo("TZ=UTC0 " + KIVO + " t.txt")
+        self.run_kivo("TZ=UTC0 " + PROGRAM + " t.txt")
         self.tmux.keys("d")
         lines = self.tmux.wait_for(lambda s: "Bytes" in s[3], "the statistics box")
         self.assertEqual(lines[3][2:78],
@@ -98,7 +88,7 @@ class CommandsTest(unittest.TestCase):
 
     def test_f3_changes_a_colour_that_the_page_then_shows(self):
         dark_grey = re.compile(r"\x1b\[(90|38;5;8)m")  # colour 8, the new normal text
-        self.run_kivo(KIVO + " t.txt")
+        self.run_kivo(PROGRAM + " t.txt")
         self.assertIsNone(dark_grey.search(self.tmux.screen(escapes=True)[2]))
         self.tmux.keys("F3")
         self.tmux.wait_for(lambda s: s[0].strip() == "Default Colors", "the colour page")
@@ -115,8 +105,8 @@ class CommandsTest(unittest.TestCase):
         if prefix is None:
             print("\nskipping the read-only mount test: " + reason, file=sys.stderr)
             self.skipTest(reason)
-        page = self.run_kivo("%s sh -c \"mount -t tmpfs -o ro tmpfs ro && exec %s t.txt\""
-                             % (" ".join(prefix), KIVO))
+        page = self.run_kivo("%s sh -c 'mount -t tmpfs -o ro tmpfs ro && exec %s t.txt'"
+                             % (" ".join(prefix), PROGRAM))
         self.tmux.keys("F1")
         self.tmux.wait_for(lambda s: "Enter Filename:" in s[23], "the name prompt")
         self.tmux.literal("ro/out.txt")

@@ -8,15 +8,16 @@ Usage: reliability_test.py PATH_TO_KIVO
 """
 
 import os
+import re
+import shlex
 import signal
 import socket
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
-from tmux_session import Tmux, TmuxCase
+from tmux_session import PROGRAM, STATUS_ROW, Tmux, TmuxCase, alive, poll
 
 KIVO = None
 
@@ -32,7 +33,7 @@ class ReliabilityTest(TmuxCase):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
         with open(os.path.join(self.workdir, "t.txt"), "w") as f:
             f.write("".join("line %02d\n" % i for i in range(1, 61)))
-        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux = Tmux(self.workdir, home=self.workdir, program=KIVO)
         self.tmux.shell_in(self.workdir)
         self.stty = self.shell_output("stty -a")
 
@@ -41,25 +42,23 @@ class ReliabilityTest(TmuxCase):
         out = os.path.join(self.workdir, "shell.out")
         self.tmux.literal("%s > %s 2>&1; echo done-$?" % (command, out))
         self.tmux.keys("Enter")
-        self.tmux.wait_for(lambda s: any(l.startswith("done-") for l in s), command)
+        self.tmux.wait_for(lambda s: any(re.fullmatch(r"done-\d+", l.rstrip()) for l in s),
+                           command)
         with open(out) as f:
             text = f.read()
-        self.tmux.literal("clear")
-        self.tmux.keys("Enter")
-        self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+        self.tmux.clear()
         return text
 
     def run_kivo(self, args):
         # A shell of its own, so that the status shows even after SIGINT.
-        self.tmux.literal("bash -c '%s %s; echo status=$?'" % (KIVO, args))
+        self.tmux.literal("bash -c '%s %s; echo status=$?'" % (PROGRAM, args))
         self.tmux.keys("Enter")
 
     def kivo_pids(self):
         return self.tmux.program_pids(KIVO)
 
     def status(self):
-        lines = self.tmux.wait_status()
-        return next(l.strip() for l in lines if l.startswith("status="))
+        return self.tmux.status()
 
     def assert_terminal_given_back(self):
         self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
@@ -87,43 +86,28 @@ class ReliabilityTest(TmuxCase):
     def test_a_stopped_viewer_still_ends_on_a_signal(self):
         # In the shell's own job control: `kill %1` sends SIGTERM, then
         # SIGCONT to the stopped job, which must end rather than stop again.
-        self.tmux.literal("%s t.txt" % KIVO)
+        self.tmux.literal("%s t.txt" % PROGRAM)
         self.tmux.keys("Enter")
         self.tmux.wait_text(4, "►line 04")
         pids = self.kivo_pids()
         os.kill(pids[0], signal.SIGTSTP)
         self.tmux.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
-        self.tmux.literal("kill %1; sleep 0.3; jobs; echo jobs-listed")
+        self.tmux.literal("kill %1")
         self.tmux.keys("Enter")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("jobs-listed") for l in s),
-                                   "the job list")
-        self.assertFalse(any("Stopped" in l for l in lines[lines.index("jobs-listed") - 1:]),
-                         lines)
-        self.assertEqual(self.kivo_pids(), [])
-        self.tmux.literal("clear")
-        self.tmux.keys("Enter")
-        self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+        # Ended rather than stopped again. (The shell's job list is no
+        # witness: bash may reap the process, and report it, only later.)
+        poll(lambda: not alive(pids[0]), "the viewer to end")
         self.assert_terminal_given_back()
 
     def test_a_closed_pane_ends_the_viewer(self):
+        path = os.path.join(self.workdir, "t.txt")
         self.tmux.run("new-window", "-d", "-t", "e2e", "-n", "doomed",
-                      "%s %s" % (KIVO, os.path.join(self.workdir, "t.txt")))
-        end = time.monotonic() + 10
-        while not self.kivo_pids() and time.monotonic() < end:
-            time.sleep(0.02)
-        pids = self.kivo_pids()
+                      "%s %s" % (shlex.quote(KIVO), shlex.quote(path)))
+        pids = poll(self.kivo_pids, "the viewer in the new window")
         self.assertEqual(len(pids), 1)
         self.tmux.run("kill-window", "-t", "e2e:doomed")
-
-        def alive():  # wherever it went: an orphan is no longer the server's child
-            try:
-                with open("/proc/%d/stat" % pids[0]) as f:
-                    return f.read().split(") ")[1][0] != "Z"
-            except FileNotFoundError:
-                return False
-        while alive() and time.monotonic() < end:
-            time.sleep(0.02)
-        self.assertFalse(alive())
+        # Wherever it went: an orphan is no longer the server's child.
+        poll(lambda: not alive(pids[0]), "the viewer to end")
 
     def test_a_named_pipe_without_a_writer_can_be_left_or_read(self):
         fifo = os.path.join(self.workdir, "p")
@@ -203,16 +187,19 @@ class ReliabilityTest(TmuxCase):
             with self.subTest(name=name):
                 self.run_kivo(name)
                 self.tmux.wait_for(lambda s: shown in "\n".join(s), shown)
-                end = time.monotonic() + 20
-                while time.monotonic() < end:
-                    text = "\n".join(self.tmux.screen())
-                    if "status=" in text:
-                        break
-                    for sign, key in answers:
-                        if sign in text:
-                            self.tmux.keys(key)
-                            break
-                    time.sleep(0.1)
+
+                def answered():
+                    lines = self.tmux.screen()
+                    if any(STATUS_ROW.fullmatch(l.rstrip()) for l in lines):
+                        return True
+                    text = "\n".join(lines)
+                    key = next((key for sign, key in answers if sign in text), None)
+                    if key:
+                        self.tmux.keys(key)
+                        # The next answer goes to what the key brings up.
+                        self.tmux.wait_for(lambda s: s != lines, "the screen after " + key)
+                    return False
+                poll(answered, "the end of " + name)
                 self.assertEqual(self.status(), "status=%d" % status)
                 self.assert_terminal_given_back()
         sock.close()
@@ -225,7 +212,7 @@ class ReliabilityTest(TmuxCase):
         self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + log)
         title = self.tmux.fmt("#{pane_title}")
         self.tmux.literal("%s evil*.txt nothing$'\\e]0;PWNED-MISSING\\a'.txt; echo status=$?"
-                          % KIVO)
+                          % PROGRAM)
         self.tmux.keys("Enter")
         # Two names: the pick list offers them, the name's controls as glyphs.
         self.tmux.wait_for(lambda s: any("evil←]0;PWNED-NAME•.txt" in l for l in s),

@@ -9,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux, TmuxCase
+from tmux_session import PROGRAM, Tmux, TmuxCase
 
 KIVO = None
 
@@ -20,15 +20,14 @@ class ScreenSizeTest(TmuxCase):
         with open(os.path.join(self.workdir, "t.txt"), "w") as f:
             f.write("".join("line %03d %s\n" % (i, "x" * 150 if i == 2 else "")
                             for i in range(1, 301)))
-        self.tmux = Tmux(self.workdir, home=self.workdir, cols=cols, rows=rows)
-        self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
-        self.tmux.literal("cd '%s'; clear; %s t.txt; echo status=$?" % (self.workdir, KIVO))
+        self.tmux = Tmux(self.workdir, home=self.workdir, cols=cols, rows=rows, program=KIVO)
+        self.tmux.shell_in(self.workdir)
+        self.tmux.literal("%s t.txt; echo status=$?" % PROGRAM)
         self.tmux.keys("Enter")
 
     def leave(self):
         self.tmux.keys("M-x")
-        lines = self.tmux.wait_status()
-        self.assertIn("status=0", [l.rstrip() for l in lines])
+        self.assertEqual(self.tmux.status(), "status=0")
 
     def page_rows(self, lines):
         """The line numbers the page shows, row by row under the status line."""

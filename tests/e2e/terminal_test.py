@@ -10,14 +10,13 @@ Usage: terminal_test.py PATH_TO_PROBE
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux
+from tmux_session import PROGRAM, Tmux, TmuxCase
 
 PROBE = None
 
@@ -40,10 +39,10 @@ KEYS = [
 ]
 
 
-class TerminalTest(unittest.TestCase):
+class TerminalTest(TmuxCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
-        self.tmux = Tmux(self.workdir)
+        self.tmux = Tmux(self.workdir, program=PROBE)
         self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
         self.fresh_screen()
 
@@ -54,14 +53,10 @@ class TerminalTest(unittest.TestCase):
         self.before = self.tmux.wait_for(
             lambda s: s[0] == "hello before" and s[1].startswith("$"), "a fresh prompt")
 
-    def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
-
     def start_probe(self, output_log=None):
         if output_log:
             self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + output_log)
-        self.tmux.literal(PROBE)
+        self.tmux.literal(PROGRAM)
         self.tmux.keys("Enter")
         return self.tmux.wait_text(5, "n=0 ")
 
@@ -73,7 +68,7 @@ class TerminalTest(unittest.TestCase):
     def assert_terminal_as_found(self):
         """The shell's own screen with the probe's banner, the cursor shown."""
         lines = self.tmux.wait_for(lambda s: s[3].startswith("$"), "the prompt after the probe")
-        expected = ["hello before", "$ " + PROBE, "probe banner", "$"]
+        expected = ["hello before", "$ " + PROGRAM, "probe banner", "$"]
         self.assertEqual([l.rstrip() for l in lines[:4]], expected)
         self.assertTrue(all(not l.strip() for l in lines[4:]), lines)
         self.assertEqual(self.tmux.fmt("#{alternate_on}"), "0")
@@ -125,7 +120,7 @@ class TerminalTest(unittest.TestCase):
         self.start_probe()
         self.tmux.keys("!")
         lines = self.tmux.wait_for(lambda s: s[2] == "probe banner", "the DOS screen")
-        self.assertEqual(lines[:2], ["hello before", "$ " + PROBE])
+        self.assertEqual(lines[:2], ["hello before", "$ " + PROGRAM])
         self.assertEqual(self.tmux.fmt("#{alternate_on}"), "0")
         self.tmux.keys("z")
         self.tmux.wait_text(0, "╔══╗ probe")
@@ -152,7 +147,7 @@ class TerminalTest(unittest.TestCase):
             os.kill(self.probe_pid(), sig)
             lines = self.tmux.wait_for(lambda s: any(l.startswith("$") for l in s[3:]),
                                        "the prompt after " + sig.name)
-            self.assertEqual(lines[:3], ["hello before", "$ " + PROBE, "probe banner"],
+            self.assertEqual(lines[:3], ["hello before", "$ " + PROGRAM, "probe banner"],
                              sig.name)
             self.assertEqual(self.tmux.fmt("#{alternate_on}"), "0", sig.name)
             self.assertEqual(self.tmux.fmt("#{cursor_flag}"), "1", sig.name)

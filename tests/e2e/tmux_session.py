@@ -1,26 +1,66 @@
 """A private tmux server with one pane (80x25 unless told) running a plain shell, for the
 end-to-end tests: keys are sent by tmux name, the pane is read back as text
 (optionally with its colour escapes), and waits poll the screen with a
-deadline instead of sleeping."""
+deadline instead of sleeping.
+
+The server's socket lives in the test's working directory and the shell keeps
+no history, so that nothing outside that directory is left behind; the
+server and every process under it have ended when kill() returns. The
+program under test is in the shell's environment as $PROGRAM, so that typed
+command lines stay short wherever the build is."""
 
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import time
 import unittest
 
-DEADLINE_S = 10.0
+DEADLINE_S = 30.0
+# What typed command lines write for the program under test.
+PROGRAM = '"$PROGRAM"'
+# The row a command line ending in "; echo status=$?" prints when the
+# command has ended; the typed line itself holds "status=$?" instead.
+STATUS_ROW = re.compile(r"status=\d+")
+
+
+def poll(check, what, deadline_s=DEADLINE_S):
+    """Calls check until it returns something true, and returns that; fails
+    when the deadline passes first."""
+    end = time.monotonic() + deadline_s
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def alive(pid):
+    """Whether a process exists and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(") ", 1)[1][0] != "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+
+
+def process_table():
+    """(pid, parent pid, command line) of every process."""
+    table = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True,
+                           text=True).stdout.splitlines()
+    return [(int(f[0]), int(f[1]), f[2] if len(f) > 2 else "")
+            for f in (l.split(None, 2) for l in table)]
 
 
 class Tmux:
     """A private tmux server with one pane running a plain shell."""
 
-    count = 0
-
-    def __init__(self, workdir, home=None, cols=80, rows=25):
+    def __init__(self, workdir, home=None, cols=80, rows=25, program=None):
         self.cols, self.rows = cols, rows
-        Tmux.count += 1
-        self.socket = "kivo-e2e-%d-%d" % (os.getpid(), Tmux.count)
+        self.socket = os.path.join(workdir, "tmux.sock")
         self.conf = os.path.join(workdir, "tmux.conf")
         with open(self.conf, "w") as f:
             f.write('set -g default-terminal "tmux-256color"\n'
@@ -28,12 +68,18 @@ class Tmux:
                     "set -g escape-time 0\n")
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("TMUX", None)
-        home_var = " HOME='%s'" % home if home else ""
+        shell_env = ["PS1='$ '", "HISTFILE="]
+        if home:
+            shell_env.append("HOME=" + shlex.quote(home))
+        if program:
+            shell_env.append("PROGRAM=" + shlex.quote(program))
         self.run("-f", self.conf, "new-session", "-d", "-s", "e2e", "-x", str(cols), "-y", str(rows),
-                 "env PS1='$ '%s bash --norc --noprofile -i" % home_var, env=env)
+                 "env %s bash --norc --noprofile -i" % " ".join(shell_env), env=env)
+        self.server_pid = int(self.run("display", "-p", "#{pid}").strip())
+        self.killed = False
 
     def run(self, *args, env=None):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), env=env,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), env=env,
                               check=True, capture_output=True, text=True).stdout
 
     def keys(self, *names):
@@ -53,58 +99,93 @@ class Tmux:
         self.run("resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows))
         self.cols, self.rows = cols, rows
 
+    def type_line(self, text):
+        """Types a command line, waits until the shell shows all of it (so that
+        what the screen shows next comes after it), and presses Enter."""
+        self.literal(text)
+        self.wait_for(lambda _: any(
+            l.rstrip().endswith(text.rstrip())
+            for l in self.run("capture-pane", "-p", "-J", "-t", "e2e").split("\n")),
+            "the typed line %r" % text)
+        self.keys("Enter")
+
+    def fresh_prompt(self, screen):
+        """Whether the screen is cleared with the prompt alone on the top row."""
+        return screen[0].rstrip() == "$" and not any(l.strip() for l in screen[1:])
+
+    def clear(self):
+        """Clears the screen from the shell."""
+        self.type_line("clear")
+        return self.wait_for(self.fresh_prompt, "a cleared screen")
+
     def shell_in(self, directory, setup=""):
         """Waits for the shell, runs `setup` (shell commands ending in ";")
         and moves to `directory`, leaving a cleared screen with the prompt."""
         self.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
-        self.literal("%scd '%s'; clear" % (setup, directory))
-        self.keys("Enter")
-        self.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a fresh prompt")
+        self.type_line("%scd %s; clear" % (setup, shlex.quote(directory)))
+        self.wait_for(self.fresh_prompt, "a fresh prompt")
 
     def fmt(self, template):
         return self.run("display", "-p", "-t", "e2e", template).strip()
 
     def wait_for(self, check, what):
-        end = time.monotonic() + DEADLINE_S
-        while time.monotonic() < end:
+        """Polls the screen until check(rows) holds, and returns those rows."""
+        def ready():
             lines = self.screen()
-            if check(lines):
-                return lines
-            time.sleep(0.02)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" %
-                             (what, "\n".join(self.screen())))
+            return lines if check(lines) else None
+        try:
+            return poll(ready, what)
+        except AssertionError as e:
+            raise AssertionError("%s; screen:\n%s" % (e, "\n".join(self.screen()))) from None
 
     def wait_text(self, row, text):
         return self.wait_for(lambda s: s[row].startswith(text), repr(text))
 
-    def program_pids(self, path):
-        """The processes running `path` anywhere under this server (other
-        tests run their own servers at the same time)."""
-        table = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,args="], capture_output=True,
-                               text=True).stdout.splitlines()
-        procs = [(int(f[0]), int(f[1]), f[2] if len(f) > 2 else "")
-                 for f in (l.split(None, 2) for l in table)]
-        mine, found = {int(self.run("display", "-p", "#{pid}").strip())}, True
+    def session_pids(self):
+        """The server and every process under it."""
+        procs = process_table()
+        mine, found = {self.server_pid}, True
         while found:
             found = False
             for pid, ppid, _ in procs:
                 if ppid in mine and pid not in mine:
                     mine.add(pid)
                     found = True
+        return mine, procs
+
+    def program_pids(self, path):
+        """The processes running `path` anywhere under this server (other
+        tests run their own servers at the same time)."""
+        mine, procs = self.session_pids()
         return [pid for pid, _, args in procs if pid in mine and args.startswith(path)]
 
     def wait_status(self):
-        """Waits for the "status=N" line a test's command line echoes at the end."""
-        return self.wait_for(lambda s: any(l.startswith("status=") for l in s),
+        """Waits for the "status=N" row that a command line ending in
+        "; echo status=$?" prints when its command has ended."""
+        return self.wait_for(lambda s: any(STATUS_ROW.fullmatch(l.rstrip()) for l in s),
                              "the exit status")
 
+    def status(self):
+        """The "status=N" row, once there."""
+        return next(l.rstrip() for l in self.wait_status() if STATUS_ROW.fullmatch(l.rstrip()))
+
     def kill(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        """Ends the server and waits until it and every process it started
+        have ended."""
+        if self.killed:
+            return
+        self.killed = True
+        pids, procs = self.session_pids()
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        poll(lambda: not any(alive(pid) for pid in pids),
+             "the session to end: %s" % [p for p in procs if p[0] in pids])
 
 
 class TmuxCase(unittest.TestCase):
     """A test that sets self.workdir and self.tmux; both go when it ends."""
 
     def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        try:
+            self.tmux.kill()
+        finally:
+            shutil.rmtree(self.workdir, ignore_errors=True)

@@ -9,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux, TmuxCase
+from tmux_session import PROGRAM, Tmux, TmuxCase
 
 KIVO = None
 LOG = "".join("%02d %s\n" % (i, "error here" if i % 3 == 0 else "all fine")
@@ -22,18 +22,15 @@ class TrimmingTest(TmuxCase):
         self.path = os.path.join(self.workdir, "log.txt")
         with open(self.path, "w") as f:
             f.write(LOG)
-        self.tmux = Tmux(self.workdir, home=self.workdir)
-        self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
-        self.tmux.literal("cd '%s'; clear" % self.workdir)
-        self.tmux.keys("Enter")
-        self.tmux.literal("%s log.txt; echo status=$?" % KIVO)
+        self.tmux = Tmux(self.workdir, home=self.workdir, program=KIVO)
+        self.tmux.shell_in(self.workdir)
+        self.tmux.literal("%s log.txt; echo status=$?" % PROGRAM)
         self.tmux.keys("Enter")
         self.tmux.wait_text(4, "►04 all fine")
 
     def leave(self):
         self.tmux.keys("M-x")
-        lines = self.tmux.wait_status()
-        self.assertIn("status=0", lines)
+        self.assertEqual(self.tmux.status(), "status=0")
         with open(self.path) as f:
             self.assertEqual(f.read(), LOG)  # the file is never written
 

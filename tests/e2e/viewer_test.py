@@ -5,35 +5,30 @@ Usage: viewer_test.py PATH_TO_KIVO
 """
 
 import os
-import shutil
 import signal
 import sys
 import tempfile
 import unittest
 
-from tmux_session import Tmux
+from tmux_session import PROGRAM, Tmux, TmuxCase
 
 KIVO = None
 
 
-class ViewerTest(unittest.TestCase):
+class ViewerTest(TmuxCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="kivo-e2e-")
         with open(os.path.join(self.workdir, "t.txt"), "w") as f:
             f.write("".join("line %02d\n" % i for i in range(1, 61)))
-        self.tmux = Tmux(self.workdir, home=self.workdir)
+        self.tmux = Tmux(self.workdir, home=self.workdir, program=KIVO)
         self.tmux.wait_for(lambda s: s[0].startswith("$"), "the shell prompt")
         self.tmux.literal("cd '%s'; clear; printf 'hello before\\n'" % self.workdir)
         self.tmux.keys("Enter")
         self.tmux.wait_for(lambda s: s[0] == "hello before" and s[1].startswith("$"),
                            "a fresh prompt")
 
-    def tearDown(self):
-        self.tmux.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
-
     def run_kivo(self, name, term=None, job_control=True):
-        command = "%s %s; echo status=$?" % (KIVO, name)
+        command = "%s %s; echo status=$?" % (PROGRAM, name)
         if term:
             command = "TERM=%s %s" % (term, command)
         if not job_control:  # a stop leaves the program in the foreground
@@ -43,10 +38,6 @@ class ViewerTest(unittest.TestCase):
 
     def kivo_pid(self):
         return self.tmux.program_pids(KIVO)[0]
-
-    def wait_status(self):
-        return self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                  "the exit status")
 
     def test_paging_status_line_dos_screen_and_leaving(self):
         self.run_kivo("t.txt")
@@ -74,14 +65,15 @@ class ViewerTest(unittest.TestCase):
 
         self.tmux.keys("!")
         lines = self.tmux.wait_for(lambda s: s[0] == "hello before", "the shell screen")
-        self.assertIn("KIVO", " ".join(lines).upper())
+        # The shell's screen as the program found it, under its banner.
+        self.assertEqual(lines[1], "$ %s t.txt; echo status=$?" % PROGRAM)
+        self.assertIn("TARNIV-DRX, Version 1.0.", lines)
         self.assertEqual(self.tmux.fmt("#{alternate_on}"), "0")
         self.tmux.keys("x")
         self.tmux.wait_for(lambda s: s[24].startswith("     49 < Current"), "the page again")
 
         self.tmux.keys("M-x")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
+        lines = self.tmux.wait_status()
         self.assertIn("status=0", lines)
         self.assertEqual(lines[0], "hello before")
         self.assertEqual(lines[2:7], ["", "TARNIV-DRX, Version 1.0.",
@@ -106,8 +98,7 @@ class ViewerTest(unittest.TestCase):
         self.tmux.keys("Escape")
         self.tmux.wait_for(lambda s: "Exit kivo" in s[11], "the question")
         self.tmux.keys("y")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
+        lines = self.tmux.wait_status()
         self.assertIn("status=0", lines)
 
     def test_pick_list_typed_pattern_and_editor_cursor(self):
@@ -139,7 +130,7 @@ class ViewerTest(unittest.TestCase):
         self.tmux.keys("Enter")
         self.tmux.wait_text(1, " note two")
         self.tmux.keys("M-x")
-        self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s), "the exit status")
+        self.tmux.wait_status()
         with open(log, "rb") as f:
             out = f.read()
         block, underline = out.find(b"\x1b[1 q"), out.find(b"\x1b[3 q")
@@ -149,9 +140,7 @@ class ViewerTest(unittest.TestCase):
         log = os.path.join(self.workdir, "out.log")
         self.tmux.run("pipe-pane", "-O", "-t", "e2e", "cat >> " + log)
         for term in ("vt100", "xterm", "xterm-256color", "screen", "tmux-256color", "linux"):
-            self.tmux.literal("clear")
-            self.tmux.keys("Enter")
-            self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+            self.tmux.clear()
             self.run_kivo("t.txt", term)
             self.tmux.wait_text(4, "►line 04")
             for _ in range(21):
@@ -169,7 +158,7 @@ class ViewerTest(unittest.TestCase):
             if term != "vt100":  # which cannot hide its cursor
                 self.assertEqual(self.tmux.fmt("#{cursor_flag}"), "0", term)
             self.tmux.keys("M-x")
-            lines = self.wait_status()
+            lines = self.tmux.wait_status()
             self.assertIn("status=0", lines, term)
             self.assertEqual(self.tmux.fmt("#{cursor_flag}"), "1", term)
             self.assertFalse(any("$<" in l for l in lines), (term, lines))
@@ -210,18 +199,15 @@ class ViewerTest(unittest.TestCase):
             self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "1 0")
             self.tmux.keys("M-x")
             if not job_control:
-                self.assertIn("status=0", self.wait_status())
+                self.assertEqual(self.tmux.status(), "status=0")
             else:  # the shell reported the stop already
                 self.tmux.wait_for(lambda s: s[-1] == "$" or "$" in s, "the prompt after fg")
             self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
-            self.tmux.literal("clear")
-            self.tmux.keys("Enter")
-            self.tmux.wait_for(lambda s: s[0].startswith("$") and not s[1].strip(), "a clear screen")
+            self.tmux.clear()
 
     def test_a_missing_file_is_reported_on_the_shell_screen(self):
         self.run_kivo("missing.txt")
-        lines = self.tmux.wait_for(lambda s: any(l.startswith("status=") for l in s),
-                                   "the exit status")
+        lines = self.tmux.wait_status()
         self.assertIn("File Error, Source File: No such file or directory", lines)
         self.assertIn("Usage:  TARNIV filename", lines)
         self.assertIn("status=1", lines)

@@ -37,9 +37,22 @@ size_t resident_bytes(const uint8_t* base, size_t length) {
   return n;
 }
 
+// Whether the host faults pages in when advised to: Linux from 5.14 does,
+// an emulator such as qemu-user takes the advice and ignores it.
+bool host_faults_in_on_advice() {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool in = madvise(p, page, MADV_POPULATE_WRITE) == 0 &&
+                  resident_bytes(static_cast<const uint8_t*>(p), page) == page;
+  munmap(p, page);
+  return in;
+}
+
 // Told of a large load, the arena faults in the steps it will need, and no
 // more, before the blocks are taken; the blocks then hold what is put there.
 TEST(Arena, AnExpectedLoadIsFaultedInAheadAndNoFurther) {
+  if (!host_faults_in_on_advice()) GTEST_SKIP() << "the host does not fault pages in on advice";
   Arena arena;
   auto* first = static_cast<uint8_t*>(arena.allocate(16));
   ASSERT_NE(first, nullptr);
