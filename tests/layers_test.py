@@ -29,17 +29,7 @@ LAYERS = {
     "app": BELOW_APP,
     "cli": {"app", "term"} | BELOW_APP,
 }
-SYSTEM_LAYERS = {"host", "host/testing", "term", "cli"}
-
-# TEMPORARY: includes that go up a layer today and are being moved by work
-# in progress. Remove each entry once its include is gone (the test fails on
-# an entry that is no longer needed).
-ALLOWED_TODAY = {
-    ("term/terminal.cc", "cli/command_line.h"),
-    ("term/terminal.cc", "cli/stdin_copy.h"),
-    ("app/load_screen.cc", "cli/command_line.h"),
-    ("config/colour_page.h", "screen/screen.h"),
-}
+SYSTEM_LAYERS = {"host", "host/testing", "term"}
 
 LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # A C or POSIX header (<string.h>, <sys/mman.h>): the C++ library's own
@@ -105,19 +95,11 @@ class LayersTest(unittest.TestCase):
         for sources, count in cases:
             with self.subTest(sources=sources):
                 self.assertEqual(len(violations(sources)), count, violations(sources))
-        self.assertEqual(violations({"term/terminal.cc": '#include "cli/command_line.h"\n'},
-                                    ALLOWED_TODAY), [])
 
     def test_every_include_in_src_stays_in_its_layer_or_below(self):
         sources = read_sources(SRC_DIR)
         self.assertIn("host/machine.h", sources)  # the tree was read
-        self.assertEqual(violations(sources, ALLOWED_TODAY), [])
-
-    def test_every_include_allowed_for_today_is_still_there(self):
-        sources = read_sources(SRC_DIR)
-        stale = [(path, header) for path, header in sorted(ALLOWED_TODAY)
-                 if header not in LOCAL_INCLUDE.findall(sources.get(path, ""))]
-        self.assertEqual(stale, [], "remove these from ALLOWED_TODAY")
+        self.assertEqual(violations(sources), [])
 
 
 if __name__ == "__main__":
