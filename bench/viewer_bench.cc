@@ -15,9 +15,9 @@
 #include "app/load_screen.h"
 #include "config/config_file.h"
 #include "host/testing/headless.h"
+#include "screen/screen.h"
 #include "term/screen_writer.h"
 #include "term/terminfo.h"
-#include "screen/screen.h"
 #include "text/line_store.h"
 #include "view/page.h"
 #include "view/status_line.h"
@@ -136,8 +136,8 @@ TermCaps xterm_caps() {
 
 // Lines that differ from each other as a text's do.
 std::string varied_text(int lines) {
-  static const char* const kWords[] = {"alpha", "bravo", "kilo", "x", "3.14", "window",
-                                       "the", "of", "2024", "marker", "a=b", "zulu"};
+  static const char* const kWords[] = {"alpha", "bravo", "kilo", "x",      "3.14", "window",
+                                       "the",   "of",    "2024", "marker", "a=b",  "zulu"};
   std::string text;
   for (int i = 0; i < lines; ++i) {
     std::string line = "L" + std::to_string(100000 + i);

@@ -57,7 +57,9 @@ KIVO_NO_COVERAGE inline void check_table_shape(const LineStore& store, int count
 // What the targets fill the video memory that no drawing may touch with.
 inline constexpr uint8_t kCanary = 0xA5;
 
-inline void fill_canary(uint8_t* p, size_t n) { std::memset(p, kCanary, n); }
+inline void fill_canary(uint8_t* p, size_t n) {
+  std::memset(p, kCanary, n);
+}
 
 // Whether n bytes (at most a segment's) all still hold kCanary: one memcmp
 // with a filled block, not a traced loop over every byte.

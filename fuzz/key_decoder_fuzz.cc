@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzzed_input.h"
+#include "host/keys.h"
 #include "invariants.h"
 #include "term/key_decoder.h"
-#include "host/keys.h"
 
 namespace kivo {
 namespace {
@@ -24,9 +24,9 @@ struct Chunk {
 
 // Keys a terminal description may name.
 constexpr PcKey kDescribedKeys[] = {
-    extended_key(ext::kF1),      extended_key(ext::kF10),      extended_key(ext::kHome),
-    extended_key(ext::kDel),     extended_key(ext::kCtrlLeft), extended_key(ext::kShiftTab),
-    extended_key(ext::kAltF5),   extended_key(ext::kCtrlPgUp), PcKey{kEnterChar, 28},
+    extended_key(ext::kF1),    extended_key(ext::kF10),      extended_key(ext::kHome),
+    extended_key(ext::kDel),   extended_key(ext::kCtrlLeft), extended_key(ext::kShiftTab),
+    extended_key(ext::kAltF5), extended_key(ext::kCtrlPgUp), PcKey{kEnterChar, 28},
 };
 
 void drain(KeyDecoder& decoder, std::vector<PcKey>& keys) {

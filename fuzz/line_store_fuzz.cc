@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fuzzed_input.h"
-#include "invariants.h"
 #include "host/testing/headless.h"
+#include "invariants.h"
 #include "text/line_store.h"
 
 namespace kivo {

@@ -28,12 +28,12 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzzed_input.h"
-#include "invariants.h"
 #include "app/commands.h"
 #include "app/kivo.h"
 #include "config/settings.h"
+#include "fuzzed_input.h"
 #include "host/testing/headless.h"
+#include "invariants.h"
 
 namespace kivo {
 namespace {
@@ -190,13 +190,13 @@ class Session {
   }
 
   Kivo* live = nullptr;
-  Page::Counts drawn;  // the page's draws when it was last checked
-  Files files;              // the tree as last read
-  int changes = 0;          // the file layer's change count when it was read
-  bool writing = false;     // the command under way may write files
-  bool saving = false;      // ... and it is F2
+  Page::Counts drawn;               // the page's draws when it was last checked
+  Files files;                      // the tree as last read
+  int changes = 0;                  // the file layer's change count when it was read
+  bool writing = false;             // the command under way may write files
+  bool saving = false;              // ... and it is F2
   std::vector<std::string> queued;  // the keys queued since the last resize
-  bool idle_request = false;  // the last key request was the idle wait
+  bool idle_request = false;        // the last key request was the idle wait
   // Last, so that it goes first: the program's thread ends while what the
   // watcher uses is still there.
   HeadlessMachine m;

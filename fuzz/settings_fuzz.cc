@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzzed_input.h"
-#include "invariants.h"
 #include "config/config_file.h"
+#include "fuzzed_input.h"
 #include "host/testing/headless.h"
+#include "invariants.h"
 #include "screen/screen.h"
 #include "ui/colour_page.h"
 #include "view/page.h"
@@ -109,21 +109,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "marker row outside the page");
   check(view.page_first_row >= 0 && view.page_last_row < g.rows, "page outside the screen");
   const std::span<char* const> all(table.data(), table.size());
-  page.draw_page(static_cast<size_t>(top_line) < all.size() ? all.subspan(top_line)
-                                                            : std::span<char* const>{},
-                 column_offset, top_line);
+  page.draw_page(
+      static_cast<size_t>(top_line) < all.size() ? all.subspan(top_line) : std::span<char* const>{},
+      column_offset, top_line);
   check_outside(m, shown, g.page_bytes(), "after the status line and page");
 
   ColourPage colours(scr, settings);
   colours.init_colour_layout();
   for (uint8_t k : keys) {
     switch (k % 6) {
-      case 0: m.keys("Enter"); break;
-      case 1: m.keys("Up"); break;
-      case 2: m.keys("Down"); break;
-      case 3: m.keys("Left"); break;
-      case 4: m.keys("Right"); break;
-      default: m.keys("x"); break;
+      case 0:
+        m.keys("Enter");
+        break;
+      case 1:
+        m.keys("Up");
+        break;
+      case 2:
+        m.keys("Down");
+        break;
+      case 3:
+        m.keys("Left");
+        break;
+      case 4:
+        m.keys("Right");
+        break;
+      default:
+        m.keys("x");
+        break;
     }
   }
   m.keys("Esc");

@@ -85,8 +85,8 @@ void Trimmer::set_delete_file_name() {
   copy_name(state_.message_buffer, name);
   dialogs_.dlg_message(0, kDeletionMessageRow, state_.message_buffer);
   if (dialogs_.dlg_ask(kChangeNameRow, texts::kChangeDeleteFileName, texts::kYesNo) != 'y') return;
-  if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt,
-                         state_.message_buffer, kDosNameBytes) == kEnterChar) {
+  if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt, state_.message_buffer,
+                         kDosNameBytes) == kEnterChar) {
     copy_name(name, state_.message_buffer);
   }
 }

@@ -26,22 +26,23 @@ Target test_target(Machine& pc, const char* name) {
 
 int16_t BlockExport::open_export_file(DosFile& file) {
   for (;;) {
-    if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt, target_name,
-                           kDosNameBytes) == kEditEsc) {
+    if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt,
+                           target_name, kDosNameBytes) == kEditEsc) {
       return -1;
     }
     const char* mode = "w";
     const Target target = test_target(pc_, target_name);
     if (target == Target::kWritable) {
-      const uint16_t answer =
-          dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kOverwriteAppendExit, texts::kOverwriteAnswers);
+      const uint16_t answer = dialogs_.dlg_ask(
+          dialogs_.bottom_box_row(), texts::kOverwriteAppendExit, texts::kOverwriteAnswers);
       if (answer == 'e') return -1;
       if (answer == 'a') mode = "a";
     }
     // A target whose existence could not be told (a device error) is not
     // created over: that could empty a file nobody asked to replace.
     if (target != Target::kUnknown && file.open(target_name, mode) == 0) return 0;
-    if (dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kInvalidTryAgain, texts::kYesNo) != 'y') return -1;
+    if (dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kInvalidTryAgain, texts::kYesNo) != 'y')
+      return -1;
   }
 }
 

@@ -36,8 +36,8 @@ struct FindState {
 
 class Finder {
  public:
-  Finder(Screen& scr, Settings& settings, ViewState& view, const LineStore& lines,
-         Dialogs& dialogs, FindState& state)
+  Finder(Screen& scr, Settings& settings, ViewState& view, const LineStore& lines, Dialogs& dialogs,
+         FindState& state)
       : scr_(scr),
         settings_(settings),
         view_(view),

@@ -63,8 +63,9 @@ void InfoCommands::show_line_length(int16_t i) {
   const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
   std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
-  dialogs_.dlg_message(1, line_length_box_row(view_.page_first_row, view_.marker_row,
-                                              dialogs_.screen_rows()), message_);
+  dialogs_.dlg_message(
+      1, line_length_box_row(view_.page_first_row, view_.marker_row, dialogs_.screen_rows()),
+      message_);
 }
 
 const char* InfoCommands::format_file_statistics(const char* path, int16_t line_count) {

@@ -51,7 +51,7 @@ class InfoCommands {
   // message_buffer: the run's buffer of kMessageBufferBytes that dialog
   // texts are formatted in.
   InfoCommands(Machine& pc, Dialogs& dialogs, const LineStore& lines, ViewState& view,
-                  char* message_buffer)
+               char* message_buffer)
       : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view), message_(message_buffer) {}
 
   // The number typed at the Goto prompt; 0 after Esc or when nothing

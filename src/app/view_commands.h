@@ -21,8 +21,8 @@ constexpr int16_t page_step(int16_t screen_rows) {
 // less the line-number prefix too once "#" has turned the numbers on (79
 // and 71 on the 80-column screen).
 constexpr int16_t jump_width_for(int16_t screen_columns, bool numbered) {
-  return static_cast<int16_t>(screen_columns - (numbered ? kScreenCols - kJumpWidthNumbered
-                                                         : kScreenCols - kJumpWidth));
+  return static_cast<int16_t>(
+      screen_columns - (numbered ? kScreenCols - kJumpWidthNumbered : kScreenCols - kJumpWidth));
 }
 
 // How the marker moves: its style and whether it is anchored.

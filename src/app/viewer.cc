@@ -67,9 +67,8 @@ void Viewer::merge(int16_t& line_count) {
   if (name == nullptr) return;
   // The chooser's storage is reused by the next pick list.
   const std::string chosen = name;
-  line_count =
-      load_screen_.settle(lines_.merge_file(chosen.c_str(), view_.current_line(), line_count),
-                          false);
+  line_count = load_screen_.settle(
+      lines_.merge_file(chosen.c_str(), view_.current_line(), line_count), false);
 }
 
 void Viewer::mass_delete(int16_t& line_count, const char* file_name) {

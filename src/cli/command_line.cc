@@ -149,9 +149,9 @@ CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_i
     } else if (options && arg.size() > 1 && arg[0] == '+' && all_digits(arg, 1)) {
       c.keys = goto_keys(arg.substr(1));
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      return answer(kBadOptionStatus, "",
-                    "kivo: unknown option \"" + arg + "\"\n" + kUsage +
-                        "Try \"kivo --help\" for more.\n");
+      return answer(
+          kBadOptionStatus, "",
+          "kivo: unknown option \"" + arg + "\"\n" + kUsage + "Try \"kivo --help\" for more.\n");
     } else {
       c.files.push_back(arg);
     }

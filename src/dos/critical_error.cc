@@ -9,9 +9,10 @@ namespace kivo {
 namespace {
 
 constexpr const char* kErrorTexts[] = {
-    "Write Protected Disk", "Unkown Unit",    "Drive Not Ready",      "Unknown Command",
-    "CRC Error",            "Bad Structure Length", "Seek Error",     "Unknown Media",
-    "Sector Not Found",     "Printer Out Of Paper", "Write Fault",    "Read Fault",
+    "Write Protected Disk", "Unkown Unit",   "Drive Not Ready",
+    "Unknown Command",      "CRC Error",     "Bad Structure Length",
+    "Seek Error",           "Unknown Media", "Sector Not Found",
+    "Printer Out Of Paper", "Write Fault",   "Read Fault",
     "General Failure",
 };
 constexpr char kUnknownError[] = "Unknown Error";
@@ -129,13 +130,13 @@ int critical_error_handler(Machine& pc, uint16_t device_error, uint16_t error_co
 }
 
 void install_critical_error_prompt(Machine& pc, std::function<void()> shown) {
-  pc.install_critical_error_handler(
-      [&pc, shown = std::move(shown)](uint16_t device_error, uint16_t error_code,
-                                      const uint8_t* device_header) {
-        const int answer = critical_error_handler(pc, device_error, error_code, device_header);
-        if (shown) shown();
-        return answer;
-      });
+  pc.install_critical_error_handler([&pc, shown = std::move(shown)](uint16_t device_error,
+                                                                    uint16_t error_code,
+                                                                    const uint8_t* device_header) {
+    const int answer = critical_error_handler(pc, device_error, error_code, device_header);
+    if (shown) shown();
+    return answer;
+  });
 }
 
 }  // namespace kivo

@@ -27,8 +27,8 @@ const char* critical_error_text(uint16_t error_code);
 
 // What the prompt shows and accepts for an error.
 struct CriticalPrompt {
-  char error_line[kBiosPrintfBytes];  // "Critical Error: ..."
-  char place_line[kBiosPrintfBytes];  // "Drive: C" or "Device: PRN     "
+  char error_line[kBiosPrintfBytes];   // "Critical Error: ..."
+  char place_line[kBiosPrintfBytes];   // "Drive: C" or "Device: PRN     "
   char answer_line[kBiosPrintfBytes];  // "Abort Retry Ignore ?  "
   char answer_keys[4];                 // the letters offered, in that order
 };

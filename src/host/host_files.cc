@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kivo {
 namespace {
@@ -90,8 +90,7 @@ int PosixFiles::read(int fd, void* buf, size_t count, size_t& got) {
     // No data: the end only when a writer has come and gone (Linux reports
     // a hang-up then, and not before the first writer).
     struct pollfd p = {fd, POLLIN, 0};
-    if (!err && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0 &&
-        (p.revents & POLLIN) == 0) {
+    if (!err && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0) {
       return 0;
     }
     if (waiter_ != nullptr) {

@@ -153,9 +153,7 @@ class Screen {
     TextGeometry geometry;  // the size the image was saved at
   };
 
-  TextGeometry geometry() const {
-    return TextGeometry{bios_screen_columns(), bios_screen_rows()};
-  }
+  TextGeometry geometry() const { return TextGeometry{bios_screen_columns(), bios_screen_rows()}; }
   void put_cell(VideoSegment& v, uint8_t ch, size_t page_end);
   void new_row();
   void free_buffers();

@@ -230,8 +230,10 @@ std::string printable_for_terminal(std::string_view bytes, bool utf8) {
     } else {
       // One UTF-8 sequence: its length from the lead byte, then the
       // continuation bytes; overlong forms and surrogates are not UTF-8.
-      const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+      const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
       bool valid = len > 0 && i + len <= bytes.size();
       uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
       for (size_t k = 1; valid && k < len; ++k) {
@@ -686,8 +688,9 @@ void TerminalMachine::write_stream(int fd, std::string_view bytes) {
   if (taken_) present();
   if (isatty(fd)) {
     // A name or text from a file in a message must not drive the terminal.
-    const bool utf8 = taken_ ? utf8_ : locale_uses_utf8(std::getenv("LC_ALL"),
-                                                         std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    const bool utf8 = taken_ ? utf8_
+                             : locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                                std::getenv("LANG"));
     const std::string safe = printable_for_terminal(bytes, utf8);
     write_all(fd, safe.data(), safe.size());
     if (entered_) writer_->invalidate();

@@ -19,7 +19,7 @@ constexpr int kDialogSampleWidth = 73;
 // A row of the dialogue sample: its first character, its middle (a text
 // from the second column, then `fill`) and its last.
 constexpr std::array<char, kDialogSampleWidth + 1> sample_row(char first, char fill, char last,
-                                                               std::string_view text = {}) {
+                                                              std::string_view text = {}) {
   std::array<char, kDialogSampleWidth + 1> row{};
   row[0] = first;
   for (int i = 1; i < kDialogSampleWidth - 1; ++i) {
@@ -76,8 +76,8 @@ void ColourPage::init_colour_layout() {
 }
 
 void ColourPage::draw_colour_sample(int pair) {
-  scr_.set_text_attr(pair_attr(settings_.byte(kForegroundOffset[pair]),
-                               settings_.byte(kBackgroundOffset[pair])));
+  scr_.set_text_attr(
+      pair_attr(settings_.byte(kForegroundOffset[pair]), settings_.byte(kBackgroundOffset[pair])));
   const Sample& s = kSamples[pair];
   for (int i = 0; i < s.row_count; ++i) {
     scr_.scr_goto(static_cast<int16_t>(s.first_row + i), s.col);

@@ -18,7 +18,7 @@ namespace kivo {
 
 inline constexpr int kColourPairs = 4;
 inline constexpr int kColourTexts = 8;
-inline constexpr uint8_t kColourPageAttr = 0x0F;  // the page's texts, bright white on black
+inline constexpr uint8_t kColourPageAttr = 0x0F;   // the page's texts, bright white on black
 inline constexpr uint8_t kColourArrowAttr = 0x47;  // light grey on red
 inline constexpr char kColourArrow[] = "==>";
 

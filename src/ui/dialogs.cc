@@ -49,7 +49,8 @@ HelpPage lay_out_help(std::span<const HelpEntry> entries) {
     line[kHelpColumns] = '\0';
   }
   for (const HelpEntry& e : entries) {
-    if (e.row >= 0 && e.row < kHelpNoticeRow && !e.key.empty()) place(page[static_cast<size_t>(e.row)], e);
+    if (e.row >= 0 && e.row < kHelpNoticeRow && !e.key.empty())
+      place(page[static_cast<size_t>(e.row)], e);
   }
   const size_t indent = (kHelpColumns - kNotice.size()) / 2;
   std::memcpy(page[kHelpNoticeRow].data() + indent, kNotice.data(), kNotice.size());

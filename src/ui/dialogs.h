@@ -64,7 +64,6 @@ inline constexpr char kChangeDeleteFileName[] = "Change delete string file name?
 inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 }  // namespace texts
 
-
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
 inline constexpr int kHelpRows = 25;

@@ -53,8 +53,7 @@ TEST_F(DeletionTest, DelAndAltLRemoveTheCurrentLineAndTheNextMovesUnder) {
   EXPECT_EQ(rows(4, 1), "►line 05\n");
   EXPECT_EQ(line_count(), "    5");
   m.press("Alt-L");
-  EXPECT_EQ(page(),
-            " line 01\n line 02\n line 03\n►line 06\n ********** End of File **********\n");
+  EXPECT_EQ(page(), " line 01\n line 02\n line 03\n►line 06\n ********** End of File **********\n");
   m.press("Del");  // the last line: the end line comes under the marker
   EXPECT_EQ(rows(4, 1), "►********** End of File **********\n");
   EXPECT_EQ(line_count(), "    3");
@@ -71,11 +70,11 @@ TEST_F(DeletionTest, AltBRemovesTheBlockAtOnceAndThePageStartsWhereItBegan) {
   EXPECT_EQ(line_count(), "   27");
   EXPECT_EQ(marks(), "Start:     1  Stop: ");
   EXPECT_EQ(rows(1, 2), " line 09\n line 10\n");  // the page begins at the old start
-  EXPECT_EQ(current(), "   13");  // index 5 + marker row 7
-  EXPECT_EQ(m.attr_at(1, 1), 0x07);  // no block is marked any more ...
+  EXPECT_EQ(current(), "   13");                  // index 5 + marker row 7
+  EXPECT_EQ(m.attr_at(1, 1), 0x07);               // no block is marked any more ...
   m.press("Home");
   EXPECT_EQ(m.attr_at(1, 1), 0x0F);  // but line 1, as after a load
-  m.press("Alt-B");                   // nothing marked: the first line goes
+  m.press("Alt-B");                  // nothing marked: the first line goes
   EXPECT_EQ(rows(1, 1), " line 02\n");
   EXPECT_EQ(line_count(), "   26");
 }
@@ -202,8 +201,9 @@ TEST_F(DeletionTest, AltDKeepsLineNumbersAndTheBlockRight) {
   EXPECT_EQ(line_count(), "    3");
   // The marker's row is held to the line count, which puts it on the end
   // line; the marks stay as they were, on lines that now hold others.
-  EXPECT_EQ(page(), " [00001]: line 10\n [00002]: line 11\n [00003]: line 12\n"
-                    "►[00004]: ********** End of File **********\n");
+  EXPECT_EQ(page(),
+            " [00001]: line 10\n [00002]: line 11\n [00003]: line 12\n"
+            "►[00004]: ********** End of File **********\n");
   EXPECT_EQ(marks(), "Start:     7  Stop: ");
 }
 
@@ -217,9 +217,9 @@ TEST_F(DeletionTest, AltMRemovesTheLinesOfEveryStringOfTheDeleteFile) {
   // and its last 46; the empty line and the backslash string remove nothing.
   EXPECT_EQ(message(10), "Lines Delete:  5");
   m.press("Space");
-  EXPECT_EQ(page(),
-            " start\n ok 1\n ERROR: net\n►ok 2\n end\n " + std::string(45, 'y') + "\n"
-            " ********** End of File **********\n");
+  EXPECT_EQ(page(), " start\n ok 1\n ERROR: net\n►ok 2\n end\n " + std::string(45, 'y') +
+                        "\n"
+                        " ********** End of File **********\n");
   m.press("f");
   EXPECT_EQ(cells(14, 11, 4), "    ");  // the find string was emptied
 }

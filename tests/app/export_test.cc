@@ -55,7 +55,7 @@ TEST_F(ExportTest, ANewTargetGetsTheBlockWithCrLfLineEnds) {
 TEST_F(ExportTest, ABlockThatDeletionsLeftReachingPastTheEndWritesOnlyFileLines) {
   open(numbered(10));
   m.press("End Up Up F7 Down Down F8");  // lines 8 to 10
-  m.press("Up Del Del");                  // lines 9 and 10 go; the marks stay
+  m.press("Up Del Del");                 // lines 9 and 10 go; the marks stay
   export_to("out.txt");
   EXPECT_EQ(m.read_file("out.txt"), "line 08\r\n");
   m.press("Home Down Down Down Down F7 Up F8");  // start on line 7, stop on 6: reversed
@@ -85,7 +85,7 @@ TEST_F(ExportTest, AnExistingTargetIsReplacedAppendedToOrLeftByteForByte) {
       {"o", "line 02\r\nline 03\r\n"},
       {"O", "line 02\r\nline 03\r\n"},
       {"a", old + "line 02\r\nline 03\r\n"},
-      {"x Esc Enter e", old},  // only o, a and e answer
+      {"x Esc Enter e", old},      // only o, a and e answer
       {"Ctrl-F4 Ctrl-F8 e", old},  // extended keys whole, though their codes are "a" and "e"
       {"E", old},
   };

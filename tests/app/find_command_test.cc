@@ -47,7 +47,7 @@ TEST_F(FindTest, FindAsksOnRowThirteenAndBringsTheNextHoldingLineUnderTheMarker)
   EXPECT_EQ(current(), "   11");  // 0xC4 is not a capital letter
   m.press("f");
   EXPECT_EQ(m.cells(14, 11, 6), "apple ");  // the last text is offered again
-  m.press("Enter");                        // and found again as it stands
+  m.press("Enter");                         // and found again as it stands
   EXPECT_EQ(not_found(), "apple");
 }
 
@@ -124,7 +124,7 @@ TEST_F(FindTest, ABackwardFindAboveTheMarkerRowShowsTheFirstPage) {
   m.press("Down Down");  // line 6 on page row 5
   find("\\pear");
   EXPECT_EQ(current(), "    1");
-  EXPECT_EQ(rows(1, 1), "►1 pear\n");  // the marker went up to it
+  EXPECT_EQ(rows(1, 1), "►1 pear\n");          // the marker went up to it
   m.press("Down Down Down Down Down Alt-F5");  // line 6 again, anchored
   find("\\pear");
   EXPECT_EQ(arrow_row(), 6);  // the anchored marker keeps its row

@@ -74,9 +74,14 @@ TEST(HostileConfigTest, TheViewerStartsWithWhatItCanUseAndF2LeavesAWholeRecord) 
     m.set_env("PATH", "/nonexistent");
     m.write_file("t.txt", "one\ntwo\nthree\n");
     switch (c.shape) {
-      case Shape::kNone: break;
-      case Shape::kBytes: m.write_file(kCfg, c.bytes); break;
-      case Shape::kDirectory: std::filesystem::create_directory(m.file(kCfg)); break;
+      case Shape::kNone:
+        break;
+      case Shape::kBytes:
+        m.write_file(kCfg, c.bytes);
+        break;
+      case Shape::kDirectory:
+        std::filesystem::create_directory(m.file(kCfg));
+        break;
       case Shape::kUnreadable:
         m.write_file(kCfg, c.bytes);
         // Refused as an unreadable file is, for any user.
@@ -87,7 +92,8 @@ TEST(HostileConfigTest, TheViewerStartsWithWhatItCanUseAndF2LeavesAWholeRecord) 
     ASSERT_TRUE(m.waiting()) << c.what;
     const int status_row = c.shape == Shape::kBytes && c.bytes == signed_garbage
                                ? -1  // wherever its garbage puts it
-                               : c.used ? 24 : 0;
+                           : c.used ? 24
+                                    : 0;
     if (status_row >= 0) {
       EXPECT_EQ(m.cells(status_row, 8, 14), "< Current Line") << c.what;
     }

@@ -42,8 +42,8 @@ std::tm local(int year, int mon, int mday, int hour, int min, int sec, int wday)
 TEST(StatisticsLine, PlacesTheYearBeforeTheTimeAndPadsTheFields) {
   char out[256];
   const DateWords monday = date_words(local(1987, 3, 9, 14, 5, 9, 1));
-  EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "C:\\DOCS\\README.TXT", monday,
-                                               4321, 98)),
+  EXPECT_EQ(std::string(
+                format_statistics_line(out, sizeof out, "C:\\DOCS\\README.TXT", monday, 4321, 98)),
             "README.TXT     Mon Mar 09 1987 14:05:09    4321 Bytes     98 Lines");
   const DateWords saturday = date_words(local(2022, 12, 31, 23, 59, 58, 6));
   EXPECT_EQ(std::string(format_statistics_line(out, sizeof out, "A:NOTES", saturday, 0, 0)),
@@ -96,11 +96,11 @@ TEST_F(InspectTest, GotoBringsTheLineUnderTheMarkerWithinTheText) {
   } cases[] = {
       {"12", "   12", " line 09"},
       {nullptr, "    4", " line 01"},  // Esc: the first page
-      {"500", "  100", " line 97"},     // beyond the end: the last line
+      {"500", "  100", " line 97"},    // beyond the end: the last line
       {" 60x", "   60", " line 57"},
-      {"2", "    4", " line 01"},       // above the marker: the first page
+      {"2", "    4", " line 01"},  // above the marker: the first page
       {"-5", "    4", " line 01"},
-      {"abc", "    4", " line 01"},     // no number: as Esc
+      {"abc", "    4", " line 01"},  // no number: as Esc
       {"", "    4", " line 01"},
       {"123456", "  100", " line 97"},  // the sixth digit is not taken
   };

@@ -18,13 +18,26 @@ namespace {
 // The session, step by step: keys by name, or text typed when it begins
 // with '='.
 const std::vector<std::string> kSession = {
-    "Enter",                          // t.txt from the pick list
-    "a", "Down Enter",                // append u.txt
-    "Down Down m", "Enter",           // merge u.txt (the list's place) at line 6
-    "f", "=needle", "Enter",          // find
-    "Alt-D", "=line 1", "Enter", "y", "Space",
-    "Alt-M", "y", "Space",            // the strings of x.del
-    "Ctrl-Home Down F7 Down Down F8 F1", "=out.txt", "Enter", "Space",
+    "Enter",  // t.txt from the pick list
+    "a",
+    "Down Enter",  // append u.txt
+    "Down Down m",
+    "Enter",  // merge u.txt (the list's place) at line 6
+    "f",
+    "=needle",
+    "Enter",  // find
+    "Alt-D",
+    "=line 1",
+    "Enter",
+    "y",
+    "Space",
+    "Alt-M",
+    "y",
+    "Space",  // the strings of x.del
+    "Ctrl-Home Down F7 Down Down F8 F1",
+    "=out.txt",
+    "Enter",
+    "Space",
     "Alt-X",
 };
 

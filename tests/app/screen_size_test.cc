@@ -179,7 +179,7 @@ TEST_F(ResizeTest, TheCommandLoopLaysThePageOutAgainAtOnce) {
   EXPECT_EQ(status.size(), 117u);
   EXPECT_EQ(current(), "   22");
   EXPECT_EQ(m.char_at(22, 0), 0x10);  // the marker kept its row
-  m.resize(80, 20);  // the marker's row is gone: it moves up, the line stays
+  m.resize(80, 20);                   // the marker's row is gone: it moves up, the line stays
   m.run();
   EXPECT_EQ(current(), "   22");
   EXPECT_EQ(m.char_at(19, 0), 0x10);
@@ -198,9 +198,9 @@ TEST_F(ResizeTest, AnOpenBoxStaysAndThePageFollowsWhenItCloses) {
   m.type("line 0");
   m.resize(100, 30);
   m.run();
-  EXPECT_EQ(m.cells(14, 5, 12), "Find: line 0");  // the box as it was
+  EXPECT_EQ(m.cells(14, 5, 12), "Find: line 0");        // the box as it was
   EXPECT_EQ(m.cells(0, 80, 20), std::string(20, ' '));  // the new cells blank
-  m.type("50");  // no key is lost
+  m.type("50");                                         // no key is lost
   m.press("Enter");
   EXPECT_EQ(current(), "   50");
   EXPECT_EQ(m.cells(4, 1, 8), "line 050");
@@ -227,8 +227,8 @@ TEST_F(ResizeTest, AMarkerRowFromTheSettingsIsBroughtIntoASmallPage) {
   std::string record(164, '\0');
   const char colours[] = {7, 0, 15, 0, 0, 7, 0, 7};
   record.replace(0, 8, colours, 8);
-  record[9] = 1;                                  // status line on top
-  record[12] = static_cast<char>(1 | 31 << 3);   // arrow, marker row 31
+  record[9] = 1;                                // status line on top
+  record[12] = static_cast<char>(1 | 31 << 3);  // arrow, marker row 31
   record.replace(144, 6, "TARNIV");
   small.write_file("KIVO.CFG", record);
   small.set_env("KIVO", (small.dir() + "/KIVO.CFG").c_str());

@@ -36,8 +36,11 @@ TEST(CommandLine, OptionsStandardInputAndLineNumbers) {
            // Not line numbers: file names.
            Case{{"+", "+x1", "+1x"}, true, {"+", "+x1", "+1x"}, false, ""},
            // After "--" everything is a name; "-" is still standard input.
-           Case{{"--", "-h", "+5", "--version", "--"}, true, {"-h", "+5", "--version", "--"},
-                false, ""},
+           Case{{"--", "-h", "+5", "--version", "--"},
+                true,
+                {"-h", "+5", "--version", "--"},
+                false,
+                ""},
            Case{{"--", "-"}, true, {"-"}, true, ""},
        }) {
     const CommandLine line = read_command_line(c.args, c.stdin_is_terminal);
@@ -120,16 +123,21 @@ TEST(DosArguments, LongNamesGetOneDriveForEachDirectory) {
     std::vector<SubstitutedDrive> drives;
   };
   for (const Case& c : {
-           Case{{"a.txt", "sub/b.txt", "-"}, "/tmp/kivo-x/stdin",
-                {"a.txt", "sub/b.txt", "/tmp/kivo-x/stdin"}, {}},
+           Case{{"a.txt", "sub/b.txt", "-"},
+                "/tmp/kivo-x/stdin",
+                {"a.txt", "sub/b.txt", "/tmp/kivo-x/stdin"},
+                {}},
            // 64 characters fit; 65 do not.
            Case{{dir_of(58) + "/a.txt"}, "", {dir_of(58) + "/a.txt"}, {}},
            Case{{dir_of(59) + "/a.txt"}, "", {"D:\\a.txt"}, {{'D', dir_of(59)}}},
-           Case{{long_dir + "/x.log", other_dir + "/y.log", long_dir + "/z.log"}, "",
+           Case{{long_dir + "/x.log", other_dir + "/y.log", long_dir + "/z.log"},
+                "",
                 {"D:\\x.log", "E:\\y.log", "D:\\z.log"},
                 {{'D', long_dir}, {'E', other_dir}}},
            // Relative directories and DOS-style separators work alike.
-           Case{{std::string(70, 'r') + "\\w.txt"}, "", {"D:\\w.txt"},
+           Case{{std::string(70, 'r') + "\\w.txt"},
+                "",
+                {"D:\\w.txt"},
                 {{'D', std::string(70, 'r')}}},
            // The file's own name: 61 characters fit after "D:\", 62 do not.
            Case{{long_dir + "/" + own61}, "", {"D:\\" + own61}, {{'D', long_dir}}},

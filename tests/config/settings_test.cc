@@ -108,9 +108,8 @@ TEST(DefaultSettings, NamesFollowTheConfigDirectoryOrStayEmptyWhenTooLong) {
          {std::pair{kDeleteFileNameOffset, c.del}, std::pair{kSpareFileNameOffset, c.rpy}}) {
       std::string field(kDosNameBytes, '\xA5');
       field.replace(0, name.size() + 1, name + '\0');
-      EXPECT_EQ(
-          std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kDosNameBytes),
-          field)
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.bytes.data() + offset), kDosNameBytes),
+                field)
           << c.dir.size() << " at " << offset;
     }
   }
@@ -151,7 +150,8 @@ TEST(LoadSettings, MissingShortAndForeignFilesAreReportedAndLeaveTheMarker) {
       {"163 bytes", good.substr(0, 163), SettingsLoad::kNotSettings},
       {"wrong signature", signed_with("TARNIW"), SettingsLoad::kNotSettings},
       {"signature in lower case", signed_with("tarniv"), SettingsLoad::kNotSettings},
-      {"five letters and a terminator", signed_with(std::string("TARNI\0", 6)), SettingsLoad::kNotSettings},
+      {"five letters and a terminator", signed_with(std::string("TARNI\0", 6)),
+       SettingsLoad::kNotSettings},
       {"only six letters compared", signed_with("TARNIVXYZ"), SettingsLoad::kLoaded},
   };
   for (const Case& c : cases) {

@@ -80,10 +80,14 @@ TEST(CriticalPrompt, LettersAndExtendedKeysGiveTheAnswerCodesForTheDosVersion) {
     DosVersion version;
     int answer;
   } cases[] = {
-      {"a", {5, 0}, kCritAnswerFail},   {"A", {3, 30}, kCritAnswerFail},
-      {"a", {2, 11}, kCritAnswerEnd},   {"r", {5, 0}, kCritAnswerRetry},
-      {"R", {2, 0}, kCritAnswerRetry},  {"I", {5, 0}, kCritAnswerIgnore},
-      {"Up", {5, 0}, kCritAnswerIgnore}, {"F1", {2, 0}, kCritAnswerIgnore},
+      {"a", {5, 0}, kCritAnswerFail},
+      {"A", {3, 30}, kCritAnswerFail},
+      {"a", {2, 11}, kCritAnswerEnd},
+      {"r", {5, 0}, kCritAnswerRetry},
+      {"R", {2, 0}, kCritAnswerRetry},
+      {"I", {5, 0}, kCritAnswerIgnore},
+      {"Up", {5, 0}, kCritAnswerIgnore},
+      {"F1", {2, 0}, kCritAnswerIgnore},
       {"x Esc Enter 1 r", {5, 0}, kCritAnswerRetry},
   };
   for (const Case& c : cases) {

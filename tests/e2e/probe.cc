@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "dos/dos.h"
-#include "term/terminal.h"
 #include "screen/screen.h"
+#include "term/terminal.h"
 
 namespace {
 

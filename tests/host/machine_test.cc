@@ -134,7 +134,7 @@ TEST(TextGeometry, TerminalSizesMapToTheNearestModeTheSegmentHolds) {
     TextGeometry want;
   };
   const Case cases[] = {
-      {80, 25, {80, 25}},   {80, 24, {80, 24}},    {60, 15, {80, 20}},   {79, 40, {80, 40}},
+      {80, 25, {80, 25}},   {80, 24, {80, 24}},     {60, 15, {80, 20}},   {79, 40, {80, 40}},
       {132, 50, {132, 50}}, {300, 300, {255, 128}}, {80, 300, {80, 255}}, {200, 60, {200, 60}},
   };
   for (const Case& c : cases) {
@@ -302,7 +302,9 @@ TEST(Keyboard, AWatcherSeesEveryKeyRequestWithTheKeysQueuedAtOnce) {
   };
   std::vector<Request> requests;
   std::vector<int> taken;
-  m.watch_key_requests([&](bool idling) { requests.push_back({idling, m.keys_queued(), taken.size()}); });
+  m.watch_key_requests([&](bool idling) {
+    requests.push_back({idling, m.keys_queued(), taken.size()});
+  });
   m.keys("a Up q x");
   m.start([&](Machine& pc, std::vector<std::string>&) {
     do {
@@ -384,7 +386,7 @@ TEST(Names, ASubstitutedDriveNamesItsDirectory) {
   o.env["HOME"] = "/home/user";
   HeadlessMachine m(o);
   m.substitute_drive('D', "/var/log/a-long-directory/");
-  m.substitute_drive('e', "rel\\dir");  // relative to the current directory, now
+  m.substitute_drive('e', "rel\\dir");             // relative to the current directory, now
   m.substitute_drive('C', "/not/the/home/drive");  // C: stays the host's one drive
   struct Case {
     const char* dos;

@@ -325,7 +325,7 @@ TEST(ScreenSize, AnImageSavedAtAnotherSizeComesBackFromTheTopLeft) {
   scr.scr_pop();
   EXPECT_EQ(m.row(0), std::string(75, ' ') + "corne" + std::string(20, ' '));
   EXPECT_EQ(m.row(1).substr(0, 2), "r ");
-  EXPECT_EQ(m.attr_at(0, 90), kNormalAttr);  // blank where the image has nothing
+  EXPECT_EQ(m.attr_at(0, 90), kNormalAttr);                 // blank where the image has nothing
   EXPECT_EQ(m.screen().find("bottom"), std::string::npos);  // its row is gone
 }
 

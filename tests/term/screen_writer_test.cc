@@ -689,12 +689,13 @@ TEST(ScreenWriter, FramesOfEverySizeScrollAndShowTopLeft) {
     // The text scrolls up a line beside the arrow column; a new last row.
     const size_t row_bytes = static_cast<size_t>(c.frame_cols) * kBytesPerCell;
     for (int r = 1; r + 1 < c.frame_rows; ++r) {
-      std::memcpy(&cells[r * row_bytes + kBytesPerCell], &cells[(r + 1) * row_bytes + kBytesPerCell],
-                  row_bytes - kBytesPerCell);
+      std::memcpy(&cells[r * row_bytes + kBytesPerCell],
+                  &cells[(r + 1) * row_bytes + kBytesPerCell], row_bytes - kBytesPerCell);
     }
     put_row(c.frame_rows - 1, c.frame_rows);
-    const WindowScroll scroll{1, 1, static_cast<uint8_t>(c.frame_rows - 1),
-                              static_cast<uint8_t>(c.frame_cols - 1), 1, true};
+    const WindowScroll scroll{
+        1, 1,   static_cast<uint8_t>(c.frame_rows - 1), static_cast<uint8_t>(c.frame_cols - 1),
+        1, true};
     out.clear();
     w.update(f, std::span<const WindowScroll>(&scroll, 1), out);
     e.feed(out);

@@ -45,10 +45,18 @@ TEST(PrintableForTerminal, ControlsBecomeVisibleAndTextStays) {
            Case{"\x1b[2J\x1b[H\x7f\x01", true, "^[[2J^[[H^?^A"},
            Case{"caf\xc3\xa9 \xe2\x96\xba \xf0\x9f\x98\x80", true,
                 "caf\xc3\xa9 \xe2\x96\xba \xf0\x9f\x98\x80"},
-           Case{"\xc2\x9b" "2J \xc2\x85", true, "?2J ?"},         // C1 in UTF-8
-           Case{"\x9b" "2J \xff \xc3", true, "?2J ? ?"},           // not UTF-8
-           Case{"\xc0\xaf" " \xed\xa0\x80", true, "?? ???"},     // overlong, surrogate
-           Case{"\x9b" "2J caf\xe9", false, "?2J caf\xe9"},       // 8-bit: C1 only
+           Case{"\xc2\x9b"
+                "2J \xc2\x85",
+                true, "?2J ?"},  // C1 in UTF-8
+           Case{"\x9b"
+                "2J \xff \xc3",
+                true, "?2J ? ?"},  // not UTF-8
+           Case{"\xc0\xaf"
+                " \xed\xa0\x80",
+                true, "?? ???"},  // overlong, surrogate
+           Case{"\x9b"
+                "2J caf\xe9",
+                false, "?2J caf\xe9"},  // 8-bit: C1 only
        }) {
     EXPECT_EQ(printable_for_terminal(c.in, c.utf8), c.want) << c.in;
   }

@@ -106,11 +106,11 @@ TEST_F(DeletionTest, RepeatedBlankLinesShrinkToTheFirstOfEachRun) {
   const std::string ten(10, ' '), eleven(11, ' ');
   const Case cases[] = {
       {"three blanks between text", {"a\n", "\n", "\n", "\n", "b\n"}, 2, {"a\n", "\n", "b\n"}},
-      {"a single blank stays", {"a\n", "\n", "b\n", "\n", "c\n"}, 0, {"a\n", "\n", "b\n", "\n", "c\n"}},
-      {"blank forms of 0 to 10 spaces",
-       {"   \n", ten + "\n", "\n", "x\n"},
-       2,
-       {"   \n", "x\n"}},
+      {"a single blank stays",
+       {"a\n", "\n", "b\n", "\n", "c\n"},
+       0,
+       {"a\n", "\n", "b\n", "\n", "c\n"}},
+      {"blank forms of 0 to 10 spaces", {"   \n", ten + "\n", "\n", "x\n"}, 2, {"   \n", "x\n"}},
       {"11 spaces and a tab are not blank",
        {"\n", eleven + "\n", "\t\n", "\n"},
        0,

@@ -10,13 +10,13 @@ TEST(ExportRange, HoldOnlyFileLinesAndNothingWhenReversed) {
   struct Case {
     int16_t start, stop, line_count, first, count;
   } cases[] = {
-      {0, 0, 30, 0, 1},    // nothing marked: the first line
-      {4, 4, 30, 4, 1},    // one line
-      {2, 6, 30, 2, 5},    //
-      {6, 2, 30, 6, 0},    // reversed
-      {27, 40, 30, 27, 3}, // stops short of the end-of-file line
-      {30, 35, 30, 30, 0}, // starts at it
-      {0, 0, 0, 0, 0},     // an empty file holds only the end-of-file line
+      {0, 0, 30, 0, 1},     // nothing marked: the first line
+      {4, 4, 30, 4, 1},     // one line
+      {2, 6, 30, 2, 5},     //
+      {6, 2, 30, 6, 0},     // reversed
+      {27, 40, 30, 27, 3},  // stops short of the end-of-file line
+      {30, 35, 30, 30, 0},  // starts at it
+      {0, 0, 0, 0, 0},      // an empty file holds only the end-of-file line
   };
   for (const Case& c : cases) {
     const ExportRange r = export_range(c.start, c.stop, c.line_count);
@@ -52,9 +52,8 @@ TEST(ParseLineNumber, ReadsLikeTheDecimalConversion) {
     const char* text;
     int16_t n;
   } cases[] = {
-      {"42", 42},       {"  7", 7},        {"12ab", 12},     {"-3", -3},  {"+9", 9},
-      {"", 0},          {"abc", 0},        {"-", 0},         {"x12", 0},  {"99999", 32767},
-      {"-99999", -32768}, {"\t 8", 8},
+      {"42", 42}, {"  7", 7}, {"12ab", 12}, {"-3", -3},       {"+9", 9},          {"", 0},
+      {"abc", 0}, {"-", 0},   {"x12", 0},   {"99999", 32767}, {"-99999", -32768}, {"\t 8", 8},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_line_number(c.text), c.n) << '"' << c.text << '"';
 }

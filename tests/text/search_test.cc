@@ -61,10 +61,9 @@ TEST_F(SearchTest, WalksEitherWayAndStopsAtTheEdgesOfTheFileLines) {
     int16_t found;
   };
   const Case cases[] = {
-      {"apple", 0, 1, 0},    {"apple", 1, 1, 2},   {"apple", 3, 1, -1},
-      {"apple", 3, -1, 2},   {"apple", 1, -1, 0},  {"apple", -1, -1, -1},
-      {"plum", 3, 1, 3},     {"plum", 4, 1, -1},   {"End of File", 0, 1, -1},
-      {"", 2, -1, 2},        {"", 50, 1, -1},      {"pear", -2, 1, -1},
+      {"apple", 0, 1, 0},        {"apple", 1, 1, 2},    {"apple", 3, 1, -1}, {"apple", 3, -1, 2},
+      {"apple", 1, -1, 0},       {"apple", -1, -1, -1}, {"plum", 3, 1, 3},   {"plum", 4, 1, -1},
+      {"End of File", 0, 1, -1}, {"", 2, -1, 2},        {"", 50, 1, -1},     {"pear", -2, 1, -1},
   };
   for (const Case& c : cases) {
     LineMatcher m(c.text, true);

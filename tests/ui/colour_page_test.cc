@@ -20,10 +20,16 @@ TEST(SteppedColour, WrapsForegroundsAt16AndBackgroundsAt8) {
     bool foreground, up;
     uint8_t stepped;
   } cases[] = {
-      {7, true, true, 8},     {15, true, true, 0},   {0, true, false, 15},
-      {7, false, true, 0},    {0, false, false, 7},  {3, false, false, 2},
-      {12, false, true, 5},   // out of range: brought into it
-      {20, true, false, 3},   {200, true, true, 15}, // a negative byte becomes the top value
+      {7, true, true, 8},
+      {15, true, true, 0},
+      {0, true, false, 15},
+      {7, false, true, 0},
+      {0, false, false, 7},
+      {3, false, false, 2},
+      {12, false, true, 5},  // out of range: brought
+                             // into it
+      {20, true, false, 3},
+      {200, true, true, 15},  // a negative byte becomes the top value
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stepped_colour(c.b, c.foreground, c.up), c.stepped)
@@ -71,34 +77,40 @@ class ColourPageTest : public ::testing::Test {
 TEST_F(ColourPageTest, ShowsTheTextsSamplesAndArrowInTheirColours) {
   open();
   const std::string sample = " Text Text Text Text Text Text";
-  const std::string bar = "════════════════════════════════════════════════════════════"
-                          "═══════════";
+  const std::string bar =
+      "════════════════════════════════════════════════════════════"
+      "═══════════";
   EXPECT_EQ(m.screen(),
-            std::string(32, ' ') + "Default Colors\n" +
-            std::string(10, ' ') + "==> Normal Text" + std::string(30, ' ') + "Marked Text\n"
-            "\n"
-            "     " + sample + "          " + sample + "\n" +
-            "     " + sample + "          " + sample + "\n" +
-            "     " + sample + "          " + sample + "\n" +
-            "     " + sample + "          " + sample + "\n" +
-            "     " + sample + "          " + sample + "\n" +
-            "     " + sample + "          " + sample + "\n" +
-            "\n" +
-            std::string(33, ' ') + "Dialogue Boxes\n" +
-            "\n"
-            "   ╔" + bar + "╗\n"
-            "   ║  Prompts:" + std::string(61, ' ') + "║\n"
-            "   ╚" + bar + "╝\n"
-            "\n" +
-            std::string(34, ' ') + "Status Line\n" +
-            "\n"
-            "        Status Line  Status Line  Status Line  Status Line  Status Line\n"
-            "\n"
-            "   Touch Carriage Return to move the arrow.  Use the Up and Down arrow keys\n"
-            "   to change the foreground color, use the Left and Right arrow keys to\n"
-            "   change the background color.  Touch Esc to EXIT.\n"
-            "\n"
-            "\n");
+            std::string(32, ' ') + "Default Colors\n" + std::string(10, ' ') + "==> Normal Text" +
+                std::string(30, ' ') +
+                "Marked Text\n"
+                "\n"
+                "     " +
+                sample + "          " + sample + "\n" + "     " + sample + "          " + sample +
+                "\n" + "     " + sample + "          " + sample + "\n" + "     " + sample +
+                "          " + sample + "\n" + "     " + sample + "          " + sample + "\n" +
+                "     " + sample + "          " + sample + "\n" + "\n" + std::string(33, ' ') +
+                "Dialogue Boxes\n" +
+                "\n"
+                "   ╔" +
+                bar +
+                "╗\n"
+                "   ║  Prompts:" +
+                std::string(61, ' ') +
+                "║\n"
+                "   ╚" +
+                bar +
+                "╝\n"
+                "\n" +
+                std::string(34, ' ') + "Status Line\n" +
+                "\n"
+                "        Status Line  Status Line  Status Line  Status Line  Status Line\n"
+                "\n"
+                "   Touch Carriage Return to move the arrow.  Use the Up and Down arrow keys\n"
+                "   to change the foreground color, use the Left and Right arrow keys to\n"
+                "   change the background color.  Touch Esc to EXIT.\n"
+                "\n"
+                "\n");
   // Texts and blank cells bright white, the arrow grey on red, the samples
   // in their pairs' colours (the defaults: 7/0, 15/0, 0/7, 0/7).
   EXPECT_EQ(m.attr_at(0, 32), 0x0F);

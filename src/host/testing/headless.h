@@ -167,12 +167,8 @@ class HeadlessMachine : private HeadlessHost,
   std::string rows(int first, int n) const;
   // n character bytes of row r from column c, as stored.
   std::string cells(int r, int c, int n) const;
-  uint8_t char_at(int r, int c) const {
-    return displayed_page()[text_geometry().offset(r, c)];
-  }
-  uint8_t attr_at(int r, int c) const {
-    return displayed_page()[text_geometry().offset(r, c) + 1];
-  }
+  uint8_t char_at(int r, int c) const { return displayed_page()[text_geometry().offset(r, c)]; }
+  uint8_t attr_at(int r, int c) const { return displayed_page()[text_geometry().offset(r, c) + 1]; }
   CursorInfo cursor_state() const { return cursor(); }
   uint8_t mode() const { return mode_value(); }
   const std::string& out() const { return stdout_; }
