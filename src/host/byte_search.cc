@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+// Building with KIVO_PORTABLE_FIND or KIVO_PORTABLE_FOLD defined selects the
+// plain form instead, to measure what the faster one gains.
+//
 // glibc's memmem scans many bytes at a time; <cstring> declares it under
 // _GNU_SOURCE, which g++ and clang++ define.
 #if defined(__GLIBC__) && !defined(KIVO_PORTABLE_FIND)

@@ -98,9 +98,9 @@ class ScreenSizeTest(TmuxCase):
         self.tmux.wait_for(lambda s: "Exit kivo, are you sure?  Y/N" in s[11], "the question")
         self.tmux.resize(100, 30)
         # The screen is shown as it was, padded: the page has not followed yet.
-        lines = self.tmux.wait_for(lambda s: s[25].strip() == "", "the padded screen")
+        lines = self.tmux.wait_for(
+            lambda s: s[25].strip() == "" and s[24][1:9] == "line 024", "the padded screen")
         self.assertIn("Exit kivo, are you sure?  Y/N", lines[11])
-        self.assertEqual(lines[24][1:9], "line 024")
         self.tmux.keys("n")
         lines = self.tmux.wait_for(lambda s: s[29][1:9] == "line 029", "the page in 100x30")
         self.assertNotIn("Exit kivo", lines[11])

@@ -129,10 +129,15 @@ class Tmux:
         return self.run("display", "-p", "-t", "e2e", template).strip()
 
     def wait_for(self, check, what):
-        """Polls the screen until check(rows) holds, and returns those rows."""
+        """Polls the screen until check(rows) holds on two captures in a row
+        that agree (so that a screen caught while the program is still
+        drawing it does not count), and returns those rows."""
+        previous = [None]
+
         def ready():
             lines = self.screen()
-            return lines if check(lines) else None
+            settled, previous[0] = lines == previous[0], lines
+            return lines if settled and check(lines) else None
         try:
             return poll(ready, what)
         except AssertionError as e:
