@@ -148,6 +148,7 @@ const std::map<std::string_view, std::string> kClosingKeys = {
     {"Alt-D", "Esc"},   {"Alt-W", "Space"},   {"Alt-F", "n"}, {"M", "Esc"},
     {"D", "Space"},     {"L", "Space"},       {"V", "Space"}, {"F3", "Esc"},
     {"!", "Space"},     {"?", "Space"},       {"H", "Space"}, {"Esc", "n"},
+    {"/", "r o w Enter"}, {"Q", "n"},
 };
 // How often a key that changes the display is pressed to change it back,
 // each press checked on its own.
