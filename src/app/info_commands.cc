@@ -86,8 +86,8 @@ const char* InfoCommands::format_file_statistics(const char* path, int16_t line_
     local.tm_wday = 4;
   }
   // The real name, cut so that the line fits its box.
-  const std::string shown = long_name(pc_, path);
-  const char* base = base_name(shown.c_str());
+  const std::string shown = long_base_name(pc_, path);
+  const char* base = shown.c_str();
   format_statistics_line(message_, kMessageBufferBytes, base, date_words(local), st.size,
                          line_count);
   const size_t over = std::strlen(message_) - std::min(std::strlen(message_), kBoxTextColumns);

@@ -18,6 +18,11 @@ inline std::string long_name(Machine& pc, std::string_view name) {
   return pc.dos_long_name(name);
 }
 
+// The long form of the name's last part, after its last separator (the
+// whole name when it has none): the real name of the file alone, whatever
+// characters the host's name holds.
+std::string long_base_name(Machine& pc, std::string_view name);
+
 // A name cut to at most `width` characters: its start, "..." and its end,
 // which tells names with the same first letters apart.
 std::string fitted_name(std::string_view name, size_t width);

@@ -152,12 +152,9 @@ void FileChooser::show_name(char* const* names, int count, int n, const std::str
   scr_.scr_goto(kNameRow, kTextColumn);
   if (count == 0) return;
   // The real name, of the file alone where the list is of one directory.
-  Machine& pc = scr_.pc();
-  const std::string shown = long_name(pc, directory + names[n]);
-  const size_t skip = directory.empty() ? 0 : long_name(pc, directory).size();
-  scr_.scr_puts(fitted_name(std::string_view(shown).substr(std::min(skip, shown.size())),
-                            kNameColumns)
-                    .c_str());
+  const std::string shown = directory.empty() ? long_name(scr_.pc(), names[n])
+                                              : long_base_name(scr_.pc(), directory + names[n]);
+  scr_.scr_puts(fitted_name(shown, kNameColumns).c_str());
 }
 
 bool FileChooser::may_read_and_write(const char* path) {

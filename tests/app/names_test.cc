@@ -148,6 +148,14 @@ TEST_F(NamesTest, NamesWithThePcsLettersAreTheHostsNames) {
   EXPECT_EQ(rows(1, 1), " nihon\n");
 }
 
+// A host name may hold a backslash, which separates directories in DOS.
+TEST_F(NamesTest, AHostNameWithABackslashIsOneName) {
+  m.write_file("a\\b.txt", "one name\n");
+  m.start_from_host(kivo_main, {"a\\b.txt"});
+  EXPECT_EQ(rows(1, 1), " one name\n");
+  EXPECT_EQ(status_name(), "      a\\b.txt");
+}
+
 // A command line of more names than a 16-bit count holds: every name can be
 // picked.
 TEST_F(NamesTest, FortyThousandNamesCanAllBePicked) {
