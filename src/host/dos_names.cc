@@ -93,14 +93,16 @@ DosNames::Directory& DosNames::directory(const std::string& dir) const {
   return directories_[normalised(dir)];
 }
 
-void DosNames::list(const std::string& dir, Directory& d) const {
-  std::vector<std::string> names;
-  if (files_.list(dir.empty() ? "." : dir, names) != 0) return;
-  d.listed.clear();
+void DosNames::remember(Directory& d, const std::vector<std::string>& names) {
+  d.listed = std::set<std::string>(names.begin(), names.end());
   for (const std::string& name : names) {
-    d.listed.insert(name);
     if (name_fit(name) == NameFit::kHeld) d.taken.insert(folded_dos_name(*pc_from_host(name)));
   }
+}
+
+void DosNames::list(const std::string& dir, Directory& d) const {
+  std::vector<std::string> names;
+  if (files_.list(dir.empty() ? "." : dir, names) == 0) remember(d, names);
 }
 
 std::string DosNames::alias(const std::string& dir, const std::string& host_name) const {
@@ -124,11 +126,7 @@ std::string DosNames::alias(const std::string& dir, const std::string& host_name
 }
 
 void DosNames::note_listing(const std::string& host_dir, const std::vector<std::string>& names) {
-  Directory& d = directory(host_dir);
-  d.listed = std::set<std::string>(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (name_fit(name) == NameFit::kHeld) d.taken.insert(folded_dos_name(*pc_from_host(name)));
-  }
+  remember(directory(host_dir), names);
 }
 
 std::string DosNames::entry_name(const std::string& host_dir, const std::string& host_name) {

@@ -126,6 +126,8 @@ class DosNames {
   std::string alias(const std::string& dir, const std::string& host_name) const;
   // Lists `dir` again into its record.
   void list(const std::string& dir, Directory& d) const;
+  // Notes the names a directory holds now, and the DOS names they take.
+  static void remember(Directory& d, const std::vector<std::string>& names);
   Directory& directory(const std::string& dir) const;
   // The host directory a substituted drive at the start of the name stands
   // for, or null.
