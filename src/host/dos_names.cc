@@ -188,11 +188,13 @@ DosNames::Start DosNames::start_of(std::string_view dos_name) const {
     std::string root = home != nullptr ? home : "";
     while (!root.empty() && root.back() == '/') root.pop_back();
     s.host = root;
-    s.dir = root.empty() ? "/" : root;
+    s.dir = root;
+    if (s.dir.empty()) s.dir.assign(1, '/');
   } else if (first == '/') {
-    s.dir = "/";
+    s.dir.assign(1, '/');
   } else if (!cwd_.empty()) {
-    s.host = cwd_.back() == '/' ? cwd_ : cwd_ + "/";
+    s.host = cwd_;
+    if (s.host.back() != '/') s.host += '/';
     s.dir = cwd_;
   }
   return s;

@@ -1,5 +1,6 @@
 #include "host/pc_names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/cp437.h"
@@ -137,17 +138,18 @@ NameFit name_fit(std::string_view host_name) {
 
 std::string alias_name(std::string_view host_name, unsigned n) {
   std::string pc = pc_shown_from_host(host_name, '_');
-  pc.erase(0,
-           pc.find_first_not_of('.') == std::string::npos ? pc.size() : pc.find_first_not_of('.'));
+  pc.erase(0, std::min(pc.find_first_not_of('.'), pc.size()));
   const size_t dot = pc.find_last_of('.');
   const std::string_view stem = std::string_view(pc).substr(0, dot);
-  const std::string extension =
-      dot == std::string::npos ? ""
-                               : alias_part(std::string_view(pc).substr(dot + 1), kExtensionChars);
-  const std::string tail = "~" + std::to_string(n);
-  std::string base = alias_part(stem, kAliasChars > tail.size() ? kAliasChars - tail.size() : 0);
-  if (base.empty() && tail.size() < kAliasChars) base = "_";
-  return base + tail + (extension.empty() ? "" : "." + extension);
+  const std::string tail = std::string(1, '~').append(std::to_string(n));
+  std::string alias = alias_part(stem, kAliasChars > tail.size() ? kAliasChars - tail.size() : 0);
+  if (alias.empty() && tail.size() < kAliasChars) alias.assign(1, '_');
+  alias += tail;
+  if (dot != std::string::npos) {
+    const std::string extension = alias_part(std::string_view(pc).substr(dot + 1), kExtensionChars);
+    if (!extension.empty()) alias.append(1, '.').append(extension);
+  }
+  return alias;
 }
 
 std::string folded_dos_name(std::string_view name) {

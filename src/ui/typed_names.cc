@@ -15,7 +15,7 @@ std::string home_expanded(std::string_view name) {
   if (name.empty() || name[0] != '~') return std::string(name);
   if (name.size() == 1) return "\\";
   if (name[1] != '/' && name[1] != '\\') return std::string(name);
-  return "\\" + std::string(name.substr(2));
+  return std::string(1, '\\').append(name.substr(2));
 }
 
 }  // namespace kivo
