@@ -1,8 +1,11 @@
-# Entry points for a fresh machine: `make run` opens the viewer on the
-# sample file, `make test` builds everything with sanitizers and runs every
-# test; `make bench` runs the benchmarks on an optimised build.
-# `make install PREFIX=P` puts P/bin/kivo, its manual page and its README in
-# place; `make screenshot` draws the README's picture again from a terminal
+# Entry points for a fresh machine: `make deps` installs the packages the
+# build and the tests need (Debian or Ubuntu; the README gives the same
+# line), `make run` opens the viewer on the sample file, `make test` builds
+# everything with sanitizers and runs every test; `make bench` runs the
+# benchmarks on an optimised build. `make install PREFIX=P` puts P/bin/kivo
+# (stripped), its manual page, its bash completion and its README with the
+# documents it links to in place; `make deb` builds the Debian package;
+# `make screenshot` draws the README's picture again from a terminal
 # session (needs python3-pil and fonts-dejavu-core).
 # `make cross-test` builds for 64-bit ARM and runs the unit tests under
 # qemu-user; `make format` formats the tracked C++ files and
@@ -18,9 +21,20 @@ FUZZ_SECONDS := 10
 GEN := -G Ninja
 PREFIX ?= /usr/local
 SCREENSHOT_PYTHON ?= /usr/bin/python3
+# Every package the build, the tests, the fuzz targets, the valgrind run,
+# the checks, the 64-bit ARM build and the Debian package need; the README's
+# install line is this list.
+DEPS := make g++ cmake ninja-build pkg-config libncurses-dev libvterm-dev libgtest-dev \
+  tmux python3 procps groff man-db clang libclang-rt-dev valgrind git clang-format \
+  g++-aarch64-linux-gnu qemu-user
+SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: run test bench install screenshot build-release build-test fuzz fuzz-smoke \
+.PHONY: deps run test bench install deb screenshot build-release build-test fuzz fuzz-smoke \
   valgrind cross-test format format-check clean
+
+deps:
+	$(SUDO) apt-get update
+	$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $(DEPS)
 
 run: build-release
 	cd samples && ../$(RELEASE_DIR)/src/app/kivo sample.txt
@@ -43,7 +57,12 @@ bench:
 	bench/tty_peers.sh $(BENCH_DIR)/src/app/kivo
 
 install: build-release
-	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip
+
+# build/release/kivo_VERSION_ARCH.deb: the stripped program, its manual
+# page, its bash completion and its documents, under /usr.
+deb: build-release
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 screenshot: build-release
 	$(SCREENSHOT_PYTHON) tools/screenshot.py $(RELEASE_DIR)/src/app/kivo docs/screenshot.png

@@ -1,5 +1,8 @@
 #include "app/commands.h"
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/viewer.h"
@@ -16,6 +19,7 @@ constexpr CommandKey ext_code(uint8_t code) {
 }
 
 constexpr AfterKey kKept = AfterKey::kPageKept;
+constexpr char kCtrlZ = 26;
 constexpr AfterKey kLost = AfterKey::kPageLost;
 
 // Places on the help page.
@@ -26,6 +30,9 @@ constexpr HelpEntry right(int16_t row, std::string_view key, std::string_view te
   return HelpEntry{row, HelpColumn::kRight, key, text};
 }
 constexpr HelpEntry kUnlisted{};
+// Stand in a help text for the steps on the screen the page is shown on.
+constexpr std::string_view kPageStepMark = "{page step}";
+constexpr std::string_view kJumpMark = "{jump width}";
 
 constexpr bool same_help_place(const HelpEntry& a, const HelpEntry& b) {
   return a.row >= 0 && a.row == b.row && a.column == b.column;
@@ -63,10 +70,16 @@ struct CommandRows {
        left(0, "Up Arrow", "Move Marker/File Up 1 Line"), "move"},
       {"Down", ext_code(ext::kDown), &V::line_down, kKept,
        left(1, "Down Arrow", "Move Marker/File Down 1 Line"), "move"},
+      // A pager's keys, where the program leaves the key free; the help
+      // page has no room for them.
+      {"J", chr('j'), &V::line_down, kKept, kUnlisted, "move"},
+      {"K", chr('k'), &V::line_up, kKept, kUnlisted, "move"},
       {"PgUp", ext_code(ext::kPgUp), &V::previous_page, kKept,
-       left(8, "Page Up", "Move File 24 Lines Up"), "move"},
+       left(8, "Page Up", "Move File {page step} Lines Up"), "move"},
       {"PgDn", ext_code(ext::kPgDn), &V::next_page, kKept,
-       left(9, "Page Down", "Move File 24 Lines Down"), "move"},
+       left(9, "Page Down", "Move File {page step} Lines Down"), "move"},
+      {"Space", chr(' '), &V::next_page, kKept, kUnlisted, "move"},
+      {"B", chr('b'), &V::previous_page, kKept, kUnlisted, "move"},
       {"Home", ext_code(ext::kHome), &V::top_of_file, kKept, left(6, "Home", "Move To Top Of File"),
        "move"},
       {"End", ext_code(ext::kEnd), &V::end_of_file, kKept, left(7, "End", "Move To End Of File"),
@@ -81,14 +94,16 @@ struct CommandRows {
       {"Right", ext_code(ext::kRight), &V::column_right, kKept,
        left(3, "Right Arrow", "Move File Right 1 Column"), "move sideways"},
       {"Ctrl-Left", ext_code(ext::kCtrlLeft), &V::columns_left, kKept,
-       left(4, "^Left Arrow", "Move File Left 79 Columns"), "move sideways"},
+       left(4, "^Left Arrow", "Move File Left {jump width} Columns"), "move sideways"},
       {"Ctrl-Right", ext_code(ext::kCtrlRight), &V::columns_right, kKept,
-       left(5, "^Right Arrow", "Move File Right 79 Columns"), "move sideways"},
+       left(5, "^Right Arrow", "Move File Right {jump width} Columns"), "move sideways"},
       {"Enter", chr(kEnterChar), &V::first_column, kKept, kUnlisted},
       // Going to a line, finding.
       {"G", chr('g'), &V::go_to_line, kLost, right(15, "G", "Goto Line Number"), "goes to a line"},
       {"F", chr('f'), &V::find_text, kLost, right(14, "F", "Find String"), "finds"},
+      {"/", chr('/'), &V::find_text, kLost, kUnlisted, "finds"},
       {"R", chr('r'), &V::find_again, kLost, right(19, "R", "Repeat Last Find"), "finds again"},
+      {"N", chr('n'), &V::find_again, kLost, kUnlisted, "finds again"},
       {"S", chr('s'), &V::toggle_case_sense, kLost, right(20, "S", "Case Sense")},
       // The marked block.
       {"F7", ext_code(ext::kF7), &V::mark_block_start, kKept, right(6, "F7", "Mark Block Start"),
@@ -137,8 +152,11 @@ struct CommandRows {
       {"H", chr('h'), &V::show_help, kLost, right(16, "H", "THIS SCREEN"), "shows every key"},
       {"Esc", chr(kEscChar), &V::ask_to_leave, kLost, left(20, "Escape", "Exit Confirmed"),
        "leaves after a question"},
+      {"Q", chr('q'), &V::ask_to_leave, kLost, kUnlisted, "leaves after a question"},
       {"Alt-X", ext_code(ext::kAltX), &V::leave, kLost, left(21, "Alt-X", "Exit Not Confirmed"),
        "leaves at once"},
+      // The terminal's suspend character, which raw input delivers as a key.
+      {"Ctrl-Z", chr(kCtrlZ), &V::suspend, kKept, kUnlisted, "suspends kivo"},
   };
 };
 static_assert(rows_are_sound(CommandRows::kTable));
@@ -156,13 +174,29 @@ const Command& command_for(CommandKey key) {
   return key.extended ? kNoExtendedCommand : kNoCharCommand;
 }
 
-const HelpPage& help_page() {
-  static const HelpPage page = [] {
-    std::vector<HelpEntry> entries;
-    for (const Command& c : command_table()) entries.push_back(c.help);
-    return lay_out_help(entries);
-  }();
-  return page;
+const HelpPage& help_page(int16_t page_step, int16_t jump_width) {
+  static std::map<std::pair<int16_t, int16_t>, HelpPage> pages;
+  const auto [at, made] = pages.try_emplace({page_step, jump_width});
+  if (!made) return at->second;
+  std::vector<std::string> texts;  // the texts with the steps in them
+  for (const Command& c : command_table()) {
+    std::string text(c.help.text);
+    for (const auto& [mark, value] :
+         {std::pair{kPageStepMark, page_step}, std::pair{kJumpMark, jump_width}}) {
+      if (const size_t i = text.find(mark); i != std::string::npos) {
+        text.replace(i, mark.size(), std::to_string(value));
+      }
+    }
+    texts.push_back(std::move(text));
+  }
+  std::vector<HelpEntry> entries;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    HelpEntry e = command_table()[i].help;
+    e.text = texts[i];
+    entries.push_back(e);
+  }
+  at->second = lay_out_help(entries);
+  return at->second;
 }
 
 }  // namespace kivo

@@ -17,7 +17,9 @@
 #include <span>
 #include <string_view>
 
+#include "host/video.h"
 #include "ui/dialogs.h"
+#include "view/view_state.h"
 
 namespace kivo {
 
@@ -68,8 +70,10 @@ std::span<const Command> command_table();
 // the redraw; a character keeps the page, an extended key loses it.
 const Command& command_for(CommandKey key);
 
-// The help page of the table's keys.
-const HelpPage& help_page();
+// The help page of the table's keys, with the steps of PgUp and PgDn and
+// of Ctrl-Left and Ctrl-Right on the screen it is shown on (24 lines and 79
+// columns on the 80x25 screen).
+const HelpPage& help_page(int16_t page_step = kScreenRows - 1, int16_t jump_width = kJumpWidth);
 
 }  // namespace kivo
 

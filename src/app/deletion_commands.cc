@@ -5,6 +5,7 @@
 
 #include "dos/dos_file.h"
 #include "text/search.h"
+#include "ui/typed_names.h"
 
 namespace kivo {
 namespace {
@@ -86,9 +87,15 @@ void Trimmer::set_delete_file_name() {
   dialogs_.dlg_message(0, kDeletionMessageRow, state_.message_buffer);
   if (dialogs_.dlg_ask(kChangeNameRow, texts::kChangeDeleteFileName, texts::kYesNo) != 'y') return;
   if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt, state_.message_buffer,
-                         kDosNameBytes) == kEnterChar) {
-    copy_name(name, state_.message_buffer);
+                         kDosNameBytes) != kEnterChar) {
+    return;
   }
+  // A name with a control character is refused, the old one kept.
+  if (!typed_name_valid(state_.message_buffer)) {
+    dialogs_.dlg_message(1, kDeletionMessageRow, texts::kInvalidFileName);
+    return;
+  }
+  copy_name(name, state_.message_buffer);
 }
 
 }  // namespace kivo

@@ -1,10 +1,12 @@
 #include "app/export_command.h"
 
 #include <cerrno>
+#include <string>
 
 #include "dos/dos.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
+#include "ui/typed_names.h"
 
 namespace kivo {
 namespace {
@@ -31,7 +33,11 @@ int16_t BlockExport::open_export_file(DosFile& file) {
       return -1;
     }
     const char* mode = "w";
-    const Target target = test_target(pc_, target_name);
+    // "~" is the home directory; a name with a control character is refused
+    // as one that cannot be opened.
+    const std::string name = home_expanded(target_name);
+    const Target target =
+        typed_name_valid(name) ? test_target(pc_, name.c_str()) : Target::kUnknown;
     if (target == Target::kWritable) {
       const uint16_t answer = dialogs_.dlg_ask(
           dialogs_.bottom_box_row(), texts::kOverwriteAppendExit, texts::kOverwriteAnswers);
@@ -40,7 +46,7 @@ int16_t BlockExport::open_export_file(DosFile& file) {
     }
     // A target whose existence could not be told (a device error) is not
     // created over: that could empty a file nobody asked to replace.
-    if (target != Target::kUnknown && file.open(target_name, mode) == 0) return 0;
+    if (target != Target::kUnknown && file.open(name.c_str(), mode) == 0) return 0;
     if (dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kInvalidTryAgain, texts::kYesNo) != 'y')
       return -1;
   }

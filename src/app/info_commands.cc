@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
 #include "dos/dos.h"
+#include "dos/long_names.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
 
@@ -14,6 +16,8 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
+constexpr size_t kBoxTextColumns = 72;         // a box's middle row, columns 5 to 76
+constexpr size_t kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -82,8 +86,19 @@ const char* InfoCommands::format_file_statistics(const char* path, int16_t line_
     local.tm_mday = 1;
     local.tm_wday = 4;
   }
-  return format_statistics_line(message_, kMessageBufferBytes, path, date_words(local), st.size,
-                                line_count);
+  // The real name, cut so that the line fits its box.
+  const std::string shown = long_base_name(pc_, path);
+  const char* base = shown.c_str();
+  format_statistics_line(message_, kMessageBufferBytes, base, date_words(local), st.size,
+                         line_count);
+  const size_t over = std::strlen(message_) - std::min(std::strlen(message_), kBoxTextColumns);
+  const size_t base_length = std::strlen(base);
+  if (over > 0 && base_length > kStatisticsNameColumns) {
+    const size_t room = std::max(base_length - std::min(over, base_length), kStatisticsNameColumns);
+    format_statistics_line(message_, kMessageBufferBytes, fitted_name(base, room).c_str(),
+                           date_words(local), st.size, line_count);
+  }
+  return message_;
 }
 
 void InfoCommands::show_file_statistics(const char* path, int16_t line_count) {

@@ -1,5 +1,7 @@
 #include "app/kivo.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -147,7 +149,7 @@ int Kivo::run(std::vector<std::string>& args) {
   for (std::string& n : names) name_pointers.push_back(n.data());
   name_pointers.push_back(nullptr);
   name_list.names = name_pointers.data();
-  name_list.count = static_cast<int16_t>(names.size());
+  name_list.count = static_cast<int>(std::min<size_t>(names.size(), INT_MAX));
   name_list.pick_position = 0;
 
   // The chooser's storage is reused by the next pick list, so the name is

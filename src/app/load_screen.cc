@@ -47,11 +47,9 @@ void LoadScreen::open_failed(int error, bool usage) {
   scr_.scr_term();
   report_error(pc_, texts::kFileErrorSource, error);
   if (error == ENAMETOOLONG) {
-    // Only a command-line name can be this long; say how long one may be.
-    pc_.write_stderr("DOS names have at most " + std::to_string(kDosNameChars) +
-                     " characters. A longer path is given as a drive letter\n"
-                     "standing for its directory and the file's own name of at most " +
-                     std::to_string(kDriveFileNameChars) + ".\n");
+    // Only a command-line name that the machine could not shorten (a
+    // pattern that matched nothing) is this long; say how long one may be.
+    pc_.write_stderr("DOS names have at most " + std::to_string(kDosNameChars) + " characters.\n");
   }
   if (usage) {
     for (size_t i = 1; i < std::size(kUsageBlock); ++i) print_line(pc_, kUsageBlock[i]);

@@ -260,7 +260,11 @@ void Viewer::save_configuration(int16_t&) {
 }
 
 void Viewer::show_help(int16_t&) {
-  dialogs_.show_help(help_page());
+  dialogs_.show_help(help_page(page_step(laid_out_.rows), view_.jump_width));
+}
+
+void Viewer::suspend(int16_t&) {
+  pc_.suspend_program();
 }
 
 void Viewer::ask_to_leave(int16_t&) {

@@ -34,11 +34,12 @@ inline constexpr uint16_t kAppendFile = 'a';
 inline constexpr uint16_t kChooseFile = 'c';
 
 // The names of the command line after expansion, as every pick list of the
-// run offers them, and where that list opens; owned by start-up.
+// run offers them, and where that list opens; owned by start-up. A shell
+// may pass many more names than a 16-bit count holds.
 struct NameList {
   char* const* names = nullptr;  // ended by a null pointer
-  int16_t count = 0;
-  int16_t pick_position = 0;
+  int count = 0;
+  int pick_position = 0;
 };
 
 // Where the configuration file is; owned by start-up.
@@ -133,6 +134,7 @@ class Viewer {
   void show_help(int16_t& line_count);
   void ask_to_leave(int16_t& line_count);
   void leave(int16_t& line_count);
+  void suspend(int16_t& line_count);
 
   Machine& pc_;
   Screen& scr_;

@@ -128,12 +128,6 @@ CommandLine answer(int status, std::string out, std::string err) {
   return c;
 }
 
-// Where the directory part of a host name ends (after its last separator).
-size_t directory_end(const std::string& name) {
-  const size_t sep = name.find_last_of("/\\");
-  return sep == std::string::npos ? 0 : sep + 1;
-}
-
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal) {
@@ -161,35 +155,11 @@ CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_i
   return c;
 }
 
-DosArguments dos_arguments(const std::vector<std::string>& files, const std::string& stdin_path) {
-  DosArguments out;
-  for (const std::string& file : files) {
-    std::string name = file == kStdinArgument ? stdin_path : file;
-    const size_t dir_end = directory_end(name);
-    if (name.size() <= kDosNameChars || dir_end == 0 ||
-        name.size() - dir_end > kDriveFileNameChars) {
-      out.names.push_back(std::move(name));
-      continue;
-    }
-    // The directory without its last separator, unless that is the root.
-    const std::string dir = name.substr(0, dir_end > 1 ? dir_end - 1 : dir_end);
-    char letter = 0;
-    for (const SubstitutedDrive& d : out.drives) {
-      if (d.directory == dir) letter = d.letter;
-    }
-    if (letter == 0) {
-      const char next = static_cast<char>('D' + out.drives.size());
-      if (next <= 'Z') {
-        out.drives.push_back({next, dir});
-        letter = next;
-      }
-    }
-    if (letter == 0) {
-      out.names.push_back(std::move(name));
-    } else {
-      out.names.push_back(std::string(1, letter) + ":\\" + name.substr(dir_end));
-    }
-  }
+std::vector<std::string> file_arguments(const std::vector<std::string>& files,
+                                        const std::string& stdin_path) {
+  std::vector<std::string> out;
+  out.reserve(files.size());
+  for (const std::string& file : files) out.push_back(file == kStdinArgument ? stdin_path : file);
   return out;
 }
 

@@ -52,10 +52,8 @@ StartRequest start_request(const std::vector<std::string>& args) {
                       std::string(kMessagePrefix) + "standard input: " + std::strerror(err) + "\n");
     }
   }
-  DosArguments dos = dos_arguments(line.files, stdin_path);
   StartRequest request;
-  request.args = std::move(dos.names);
-  request.drives = std::move(dos.drives);
+  request.args = file_arguments(line.files, stdin_path);
   request.keys = line.keys;
   request.wait_ending_keys = {{key_for_char(3), kInterruptStatus},  // Ctrl-C
                               {extended_key(ext::kAltX), 0}};

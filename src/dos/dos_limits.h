@@ -18,8 +18,6 @@ inline constexpr int kDosNameBytes = kDosNameChars + 1;
 // The program's file name buffers hold one character more and the NUL: the
 // viewed file's name, the configuration directory and path, the typed name.
 inline constexpr int kNameBufferBytes = kDosNameChars + 2;
-// The longest name of a file at the root of a drive: "D:\" and the name.
-inline constexpr int kDriveFileNameChars = kDosNameChars - 3;
 
 // --- Lines -----------------------------------------------------------------
 // One read of a line takes at most this many characters; a longer line

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <iterator>
 
+#include "host/pc_names.h"
+
 namespace kivo {
 namespace {
 
@@ -49,7 +51,7 @@ DosFiles::DosFiles(const DosFilesPorts& ports, std::string cwd)
       console_(ports.console),
       clock_(ports.clock),
       heap_(ports.heap),
-      names_(ports.environment, std::move(cwd)),
+      names_(ports.files, ports.environment, std::move(cwd)),
       critical_(ports.console) {}
 
 DosFiles::~DosFiles() {
@@ -96,8 +98,15 @@ int DosFiles::search(std::string_view pattern, uint16_t attributes, std::vector<
       critical_.guarded(FileOp::kOther, dir, false, [&] { return files_.list(dir, names); });
   if (err != 0) return kDosPathNotFound;
   const uint8_t allowed = static_cast<uint8_t>(attributes) | kAttrReadOnly | kAttrArchive;
+  names_.note_listing(dir, names);
   for (const std::string& name : names) {
-    if (!name_matches(name_part, name)) continue;
+    // A name with an alias matches by either name.
+    const bool aliased = name_fit(name) != NameFit::kHeld;
+    std::string dos_name = names_.entry_name(dir, name);
+    if (!name_matches(name_part, dos_name) &&
+        !(aliased && name_matches(name_part, pc_shown_from_host(name)))) {
+      continue;
+    }
     const std::string path = join_path(dir, name);
     HostStat st;
     if (critical_.guarded(FileOp::kOther, path, false, [&] { return files_.stat(path, st); })) {
@@ -106,7 +115,7 @@ int DosFiles::search(std::string_view pattern, uint16_t attributes, std::vector<
     Found f;
     f.attr = classify(path, st);
     if ((f.attr & ~allowed) != 0) continue;
-    f.name = name;
+    f.name = std::move(dos_name);
     f.size = st.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(st.size);
     pack_time(st.mtime, f.time, f.date);
     out.push_back(std::move(f));
@@ -199,6 +208,13 @@ std::vector<std::string> DosFiles::expand_arguments(const std::vector<std::strin
     out.insert(out.end(), names.begin(), names.end());
   }
   return out;
+}
+
+std::vector<std::string> DosFiles::program_arguments(const std::vector<std::string>& host_args) {
+  std::vector<std::string> dos;
+  dos.reserve(host_args.size());
+  for (const std::string& arg : host_args) dos.push_back(names_.program_name(arg));
+  return names_.with_drives(expand_arguments(dos));
 }
 
 // --- File handles ---------------------------------------------------------------

@@ -139,6 +139,10 @@ class DosFiles {
   void substitute_drive(char letter, std::string_view directory) {
     names_.substitute_drive(letter, directory);
   }
+  // INT 21h 7160h CL=02h, as a long-name DOS offers it: the name with each
+  // alias replaced by the host name it stands for, in the PC's characters,
+  // for showing to the user.
+  std::string dos_long_name(std::string_view dos_name) const { return names_.long_name(dos_name); }
   static bool name_matches(std::string_view pattern, std::string_view name) {
     return DosNames::name_matches(pattern, name);
   }
@@ -149,6 +153,11 @@ class DosFiles {
   // typed and the names of one argument sorted by byte value; an argument
   // that matches nothing stays as it is.
   std::vector<std::string> expand_arguments(const std::vector<std::string>& args);
+  // What a DOS program is given for the host's command line: each name in
+  // the PC's characters, a part that DOS cannot hold by its alias
+  // (DosNames::program_name), the wildcards expanded, and a name still
+  // longer than DOS holds as D:\name, the drive standing for its directory.
+  std::vector<std::string> program_arguments(const std::vector<std::string>& host_args);
 
  protected:
   // `cwd` is the host directory that relative names start from ("" for the

@@ -15,6 +15,8 @@ namespace kivo {
 namespace {
 
 HostStat from_stat(const struct stat& s, bool writable) {
+  // `writable`: whether anyone may write the file, or, for a descriptor,
+  // whether it was opened for writing.
   HostStat st;
   if (S_ISREG(s.st_mode)) {
     st.kind = FileKind::kRegular;
@@ -27,7 +29,7 @@ HostStat from_stat(const struct stat& s, bool writable) {
   }
   st.size = static_cast<uint64_t>(s.st_size);
   st.mtime = static_cast<int64_t>(s.st_mtime);
-  st.writable = writable && (geteuid() != 0 || (s.st_mode & 0222) != 0);
+  st.writable = writable;
   return st;
 }
 
@@ -150,7 +152,7 @@ int PosixFiles::close(int fd) {
 int PosixFiles::stat(const std::string& path, HostStat& st) {
   struct stat s;
   if (::stat(path.c_str(), &s) != 0) return errno;
-  st = from_stat(s, ::access(path.c_str(), W_OK) == 0);
+  st = from_stat(s, (s.st_mode & 0222) != 0);
   return 0;
 }
 

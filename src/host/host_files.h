@@ -29,7 +29,7 @@ struct HostStat {
   FileKind kind = FileKind::kOther;
   uint64_t size = 0;
   int64_t mtime = 0;      // seconds since 1970, UTC
-  bool writable = false;  // the user may write it (see PosixFiles)
+  bool writable = false;  // some write permission bit is set (see PosixFiles)
 };
 
 class HostFiles {
@@ -66,10 +66,11 @@ class PipeWaiter {
   virtual void wait_for_pipe(int fd, const std::string& path, bool writing) = 0;
 };
 
-// The real file system. A file counts as writable when access(W_OK) allows
-// it and, for the superuser, who may write anything, when some write
-// permission bit is set, so that a file made read-only stays read-only for
-// every user.
+// The real file system. A file counts as writable when some write
+// permission bit is set: the PC's read-only attribute means a file nobody
+// may write, not one this user may not write, so that another user's
+// readable file is not taken for read-only (writing it still fails, with
+// the host's error) and a file made read-only stays so for the superuser.
 //
 // Opening never waits: a named pipe with no writer opens at once for
 // reading (and one with no reader fails to open for writing, ENXIO), and a

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,9 +70,10 @@ class Machine : public VideoBios, public Keyboard, public Heap, public DosFiles 
   // Standard output and error: plain streams.
   void write_stdout(std::string_view bytes) { console_.write_stream(1, bytes); }
   void write_stderr(std::string_view bytes) { console_.write_stream(2, bytes); }
-  // The environment: the value of a variable, or null. The pointer stays
-  // valid for the machine's life.
-  const char* dos_getenv(const char* name) { return environment_.variable(name); }
+  // The environment: the value of a variable, or null, in the PC's
+  // characters (a character the PC lacks as "?"), as names in it are read.
+  // The pointer stays valid for the machine's life.
+  const char* dos_getenv(const char* name);
   // The local time of a moment (seconds since 1970), as the standard
   // library's localtime gives it, in the zone that TZ in the program's
   // environment names (the host's own zone when TZ is not set). False when
@@ -81,6 +83,10 @@ class Machine : public VideoBios, public Keyboard, public Heap, public DosFiles 
   DosVersion dos_version() const { return version_; }
   // INT 21h 4Ch: ends the program with the status.
   [[noreturn]] void dos_exit(int status);
+  // Stops the program, as the host's job control stops a job, with the
+  // host's own screen shown, until the user continues it; returns then,
+  // the screen taken again. Does nothing where the host has no job control.
+  void suspend_program() { console_.suspend(); }
 
  protected:
   // `cwd` is the host directory that relative names start from ("" for the
@@ -94,6 +100,7 @@ class Machine : public VideoBios, public Keyboard, public Heap, public DosFiles 
   Environment& environment_;
   Clock& clock_;
   DosVersion version_;
+  std::set<std::string> pc_environment_;  // dos_getenv's values, as "NAME=value"
 };
 
 }  // namespace kivo

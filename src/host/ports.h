@@ -41,6 +41,9 @@ class Console {
   // Called after each window scroll of the displayed page.
   virtual void on_scroll(const WindowScroll& /*scroll*/) {}
   virtual void ring_bell() = 0;
+  // Stops the program as the host's job control would, until it is
+  // continued (Machine::suspend_program).
+  virtual void suspend() {}
   // Standard output (fd 1) and standard error (fd 2).
   virtual void write_stream(int fd, std::string_view bytes) = 0;
   // Ends the program with the status.

@@ -1,5 +1,5 @@
 // What the terminal machine is asked to start, in the program's own terms:
-// its arguments, the drives and stuffed keys the machine sets up first, the
+// its arguments, the stuffed keys the machine sets up first, the
 // keys that end a wait the machine makes on the program's behalf, and the
 // words of the notices and messages the machine shows itself. Or, instead
 // of a run, what to print and the status to end with (a help text, a
@@ -19,14 +19,6 @@
 #include "host/keys.h"
 
 namespace kivo {
-
-// A drive letter standing for a directory (the directory as written), as
-// DOS's SUBST makes one.
-struct SubstitutedDrive {
-  char letter = 'D';
-  std::string directory;
-  friend bool operator==(const SubstitutedDrive&, const SubstitutedDrive&) = default;
-};
 
 // A key that, typed while the machine waits for a named pipe, ends the
 // program at once with the status. An extended key is matched by its
@@ -63,9 +55,9 @@ struct StartAnswer {
 
 struct StartRequest {
   std::optional<StartAnswer> answer;
-  // The program's arguments, before wildcard expansion.
+  // The program's arguments as the host names them, before the machine
+  // turns them into DOS names and expands their wildcards.
   std::vector<std::string> args;
-  std::vector<SubstitutedDrive> drives;
   // Typed into the key buffer at the program's first idle wait.
   std::string keys;
   std::vector<EndingKey> wait_ending_keys;

@@ -290,9 +290,8 @@ void TerminalMachine::run(Program program, const StartRequest& request) {
   }
   notices_ = request.notices;
   wait_ending_keys_ = request.wait_ending_keys;
-  for (const SubstitutedDrive& d : request.drives) substitute_drive(d.letter, d.directory);
   stuff_keys(request.keys);
-  std::vector<std::string> expanded = expand_arguments(request.args);
+  std::vector<std::string> expanded = program_arguments(request.args);
   // The program reads the screen's size before its first BIOS call, so the
   // text mode takes the terminal's size now; the terminal is taken later.
   const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -365,6 +364,15 @@ void TerminalMachine::take_over() {
   }
   set_modes(tty_, TCSADRAIN, raw_);
   taken_ = true;
+}
+
+void TerminalMachine::suspend() {
+  // As the keyboard's suspend character does in a cooked terminal; not
+  // when the stop was ignored at the start (a shell without job control,
+  // which could never continue the program).
+  for (const TakenSignal& t : taken_signals_) {
+    if (t.sig == SIGTSTP && t.installed) raise(SIGTSTP);
+  }
 }
 
 void TerminalMachine::no_terminal(const std::string& why) {

@@ -95,6 +95,7 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   void on_file_call() override;
   void on_scroll(const WindowScroll& scroll) override;
   void ring_bell() override;
+  void suspend() override;
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
 

@@ -1,13 +1,16 @@
 #include "ui/file_chooser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/long_names.h"
 #include "host/keys.h"
 #include "ui/line_editor.h"
+#include "ui/typed_names.h"
 
 namespace kivo {
 namespace {
@@ -83,9 +86,11 @@ int16_t FileChooser::find_files(const char* pattern, char* buffer, size_t size,
   return count;
 }
 
-char* FileChooser::expand_pattern(const char* pattern) {
+char* FileChooser::expand_pattern(const char* typed) {
   std::memset(path_buffer, 0, sizeof path_buffer);
-  if (std::strlen(pattern) >= sizeof path_buffer) return nullptr;
+  const std::string expanded = home_expanded(typed);
+  const char* pattern = expanded.c_str();
+  if (expanded.size() >= sizeof path_buffer || !typed_name_valid(expanded)) return nullptr;
   std::strcpy(path_buffer, pattern);
   // The directory part keeps its separator, or a drive prefix without one.
   const char* sep = std::strrchr(path_buffer, '\\');
@@ -116,8 +121,8 @@ char* FileChooser::expand_pattern(const char* pattern) {
     std::vector<std::string> names(match_table, match_table + entries);
     std::vector<char*> list;
     for (std::string& n : names) list.push_back(n.data());
-    int16_t index = 0;
-    const char* picked = pick_file(list.data(), entries, index);
+    int index = 0;
+    const char* picked = pick_in(list.data(), entries, index, directory);
     if (picked == nullptr) return nullptr;
     if (picked == path_buffer) return path_buffer;
     chosen = picked;
@@ -135,7 +140,7 @@ void FileChooser::draw_box() {
   dialogs_.dlg_title(kTitlePickList, static_cast<int16_t>(kPickRow + 2));
 }
 
-void FileChooser::show_name(char* const* names, int16_t count, int16_t n) {
+void FileChooser::show_name(char* const* names, int count, int n, const std::string& directory) {
   // Clearing the row is writing the frame's middle row again.
   char middle[77];
   middle[0] = '\xBA';
@@ -146,9 +151,10 @@ void FileChooser::show_name(char* const* names, int16_t count, int16_t n) {
   scr_.scr_puts(middle);
   scr_.scr_goto(kNameRow, kTextColumn);
   if (count == 0) return;
-  char shown[kNameColumns + 1];
-  std::snprintf(shown, sizeof shown, "%s", names[n]);
-  scr_.scr_puts(shown);
+  // The real name, of the file alone where the list is of one directory.
+  const std::string shown = directory.empty() ? long_name(scr_.pc(), names[n])
+                                              : long_base_name(scr_.pc(), directory + names[n]);
+  scr_.scr_puts(fitted_name(shown, kNameColumns).c_str());
 }
 
 bool FileChooser::may_read_and_write(const char* path) {
@@ -156,13 +162,18 @@ bool FileChooser::may_read_and_write(const char* path) {
   return get_file_attributes(scr_.pc(), path, attr) == 0 && (attr & kAttrReadOnly) == 0;
 }
 
-const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& index) {
+const char* FileChooser::pick_file(char* const* names, int count, int& index) {
+  return pick_in(names, count, index, "");
+}
+
+const char* FileChooser::pick_in(char* const* names, int count, int& index,
+                                 const std::string& directory) {
   Machine& pc = scr_.pc();
-  int16_t n = count > 0 && index >= 0 && index < count ? index : 0;
+  int n = count > 0 && index >= 0 && index < count ? index : 0;
   std::memset(typed_name, 0, sizeof typed_name);
   draw_box();
   scr_.scr_goto(kNameRow, kTextColumn);
-  if (count > 0) show_name(names, count, n);
+  if (count > 0) show_name(names, count, n, directory);
   for (;;) {
     const uint8_t key = pc.dos_read_key();
     if (key == kEscChar) return nullptr;
@@ -173,9 +184,9 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     }
     if (key == 0) {
       const uint8_t code = pc.dos_read_key();
-      if (count > 0 && code == ext::kUp) n = n == 0 ? static_cast<int16_t>(count - 1) : n - 1;
-      if (count > 0 && code == ext::kDown) n = n == count - 1 ? 0 : static_cast<int16_t>(n + 1);
-      show_name(names, count, n);
+      if (count > 0 && code == ext::kUp) n = n == 0 ? count - 1 : n - 1;
+      if (count > 0 && code == ext::kDown) n = n == count - 1 ? 0 : n + 1;
+      show_name(names, count, n, directory);
       continue;
     }
     // Any other key starts a typed name, or reopens the one typed before.
@@ -183,7 +194,12 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
     scr_.scr_goto(kNameRow, kTextColumn);
     scr_.bios_set_cursor(kNameRow, kTextColumn);
     if (edit_line(scr_, typed_name, kDosNameBytes, kDosNameBytes, 1) == kEditEsc) {
-      show_name(names, count, n);
+      show_name(names, count, n, directory);
+      continue;
+    }
+    if (!typed_name_valid(typed_name)) {
+      dialogs_.dlg_message(1, kPickRow, texts::kInvalidFileName);
+      show_name(names, count, n, directory);
       continue;
     }
     char* path = expand_pattern(typed_name);
@@ -193,12 +209,12 @@ const char* FileChooser::pick_file(char* const* names, int16_t count, int16_t& i
       scr_.blank_screen();
       scr_.scr_goto(0, 0);
       draw_box();
-      show_name(names, count, n);
+      show_name(names, count, n, directory);
       continue;
     }
     if (may_read_and_write(path)) return path;
     dialogs_.dlg_message(1, kPickRow, texts::kInvalidFileName);
-    show_name(names, count, n);
+    show_name(names, count, n, directory);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/settings.h"
 #include "dos/dos_limits.h"
@@ -53,15 +54,18 @@ class FileChooser {
   FileChooser(Screen& scr, const Settings& settings, Dialogs& dialogs)
       : scr_(scr), settings_(settings), dialogs_(dialogs) {}
 
-  // Offers the names (count may be 0) from entry `index` on. Returns the
-  // name taken with Enter (and sets index to it), the path of a typed name
-  // that expanded to an existing file the user may read and write, or null
-  // after Esc (index unchanged). The box stays on the screen.
-  const char* pick_file(char* const* names, int16_t count, int16_t& index);
+  // Offers the names (count may be 0, or many more than a 16-bit count
+  // holds) from entry `index` on, each shown by its real name (see
+  // long_names.h). Returns the name taken with Enter (and sets index to
+  // it), the path of a typed name that expanded to an existing file the
+  // user may read and write, or null after Esc (index unchanged). A typed
+  // name with a control character is refused. The box stays on the screen.
+  const char* pick_file(char* const* names, int count, int& index);
 
   // Turns a name or pattern of at most kDosNameChars into the path of one
   // existing file in the path buffer, or null (nothing matches, the user left
-  // the list of matches, or the path would not fit).
+  // the list of matches, the name holds a control character, or the path
+  // would not fit). A leading "~" is the home directory (typed_names.h).
   char* expand_pattern(const char* pattern);
 
   // Packs the names matching the pattern, whose attributes include all of
@@ -76,8 +80,11 @@ class FileChooser {
   char* match_table[kMatchTableEntries] = {};
 
  private:
+  // pick_file over names that lie in `directory` (a DOS directory part),
+  // as the matches of a pattern do.
+  const char* pick_in(char* const* names, int count, int& index, const std::string& directory);
   void draw_box();
-  void show_name(char* const* names, int16_t count, int16_t n);
+  void show_name(char* const* names, int count, int n, const std::string& directory);
   bool may_read_and_write(const char* path);
 
   Screen& scr_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "dos/long_names.h"
 
 namespace kivo {
 
@@ -11,8 +14,10 @@ int16_t StatusLine::status_row() const {
 }
 
 void StatusLine::keep_name(const char* name) {
-  // A name too long for the status line shows its last 13 characters.
-  const char* base = base_name(name);
+  // The real name; one too long for the status line shows its last 13
+  // characters.
+  const std::string shown = long_base_name(scr_.pc(), name);
+  const char* base = shown.c_str();
   const size_t len = std::strlen(base);
   const size_t keep = kStatusNameBytes - 1;
   std::memcpy(status_name, len > keep ? base + len - keep : base, (len > keep ? keep : len) + 1);

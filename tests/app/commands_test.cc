@@ -144,10 +144,10 @@ class PageAfterCommandsTest : public RunTest {
 
 // What ends the dialog a command opens, so that the viewer waits again.
 const std::map<std::string_view, std::string> kClosingKeys = {
-    {"G", "1 7 Enter"}, {"F", "r o w Enter"}, {"S", "n"},     {"F1", "Esc"},
-    {"Alt-D", "Esc"},   {"Alt-W", "Space"},   {"Alt-F", "n"}, {"M", "Esc"},
-    {"D", "Space"},     {"L", "Space"},       {"V", "Space"}, {"F3", "Esc"},
-    {"!", "Space"},     {"?", "Space"},       {"H", "Space"}, {"Esc", "n"},
+    {"G", "1 7 Enter"}, {"F", "r o w Enter"}, {"S", "n"},     {"F1", "Esc"},  {"Alt-D", "Esc"},
+    {"Alt-W", "Space"}, {"Alt-F", "n"},       {"M", "Esc"},   {"D", "Space"}, {"L", "Space"},
+    {"V", "Space"},     {"F3", "Esc"},        {"!", "Space"}, {"?", "Space"}, {"H", "Space"},
+    {"Esc", "n"},       {"/", "r o w Enter"}, {"Q", "n"},
 };
 // How often a key that changes the display is pressed to change it back,
 // each press checked on its own.

@@ -166,14 +166,18 @@ TEST_F(InspectTest, StatisticsShowTheStampInTheLocalZoneTheSizeOnDiskAndTheLines
   EXPECT_EQ(box_text(3), "t.txt          Mon Mar 09 1987 14:05:09     240 Bytes     59 Lines");
 }
 
-TEST_F(InspectTest, StatisticsNameTheFileAsTypedAfterItsLastSeparator) {
+TEST_F(InspectTest, StatisticsNameTheFileAsTypedAfterItsLastSeparatorCutToTheBox) {
   m.set_env("TZ", "UTC0");
-  m.write_file("a-long-file-name.txt", "x\n");
-  stamp("a-long-file-name.txt", kMarch9th1987);
-  start({"A:a-long-file-name.txt"});
-  m.press("d");
-  EXPECT_EQ(box_text(3, 76),
-            "A:a-long-file-name.txt  Mon Mar 09 1987 19:05:09       2 Bytes      1 Lines");
+  for (const char* name : {"a-file-name.txt", "a-long-file-name.txt"}) {
+    m.write_file(name, "x\n");
+    stamp(name, kMarch9th1987);
+  }
+  start({"A:a-file-name.txt", "A:a-long-file-name.txt"});
+  m.press("Enter d");
+  EXPECT_EQ(box_text(3), "A:a-file-name.txt  Mon Mar 09 1987 19:05:09       2 Bytes      1 Lines");
+  m.press("Space c Down Enter d");  // three characters too many for the box
+  EXPECT_EQ(box_text(3),
+            "A:a-long...name.txt  Mon Mar 09 1987 19:05:09       2 Bytes      1 Lines");
 }
 
 TEST_F(InspectTest, StatisticsOfAFileGoneSinceItWasLoaded) {

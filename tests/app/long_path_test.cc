@@ -1,5 +1,6 @@
 // Files whose paths are longer than DOS names hold, started as the command
-// line starts them: through a drive letter standing for their directory.
+// line starts them: through a drive letter standing for their directory,
+// and an alias for an own name that is too long even so.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "host/pc_names.h"
 #include "run_fixture.h"
 
 namespace kivo {
@@ -38,11 +39,7 @@ class LongPathTest : public RunTest {
   }
 
   // Starts the program as the terminal machine does after the options.
-  void start_on(const std::vector<std::string>& files) {
-    const DosArguments dos = dos_arguments(files, "");
-    for (const SubstitutedDrive& d : dos.drives) m.substitute_drive(d.letter, d.directory);
-    start(dos.names);
-  }
+  void start_on(const std::vector<std::string>& files) { m.start_from_host(kivo_main, files); }
   std::string status_name() const { return cells(0, 64, 13); }
   std::string box_text(int row) const {
     const std::string s = cells(row, 5, 71);
@@ -80,16 +77,20 @@ TEST_F(LongPathTest, NamesTypedOnItsDriveAreInItsDirectory) {
   EXPECT_EQ(rows(1, 1), " the other\n");
 }
 
-TEST_F(LongPathTest, AFileWhoseOwnNameIsTooLongIsRefusedWithTheLimit) {
-  const std::string own(kDriveFileNameChars + 1, 'n');
+TEST_F(LongPathTest, AFileWhoseOwnNameIsTooLongForDosOpensByItsAliasOnTheDrive) {
+  m.set_env("TZ", "UTC0");
+  const std::string own(kHeldNameChars + 1, 'n');
   write(dir + "/" + own, "x\n");
   start_on({dir + "/" + own});
-  EXPECT_TRUE(m.ended());
-  EXPECT_EQ(m.exit_status(), 1);
-  EXPECT_EQ(m.err(),
-            "File Error, Source File: File name too long\n"
-            "DOS names have at most 64 characters. A longer path is given as a drive letter\n"
-            "standing for its directory and the file's own name of at most 61.\n");
+  ASSERT_TRUE(m.waiting());
+  EXPECT_EQ(rows(1, 1), " x\n");
+  EXPECT_EQ(status_name(), std::string(13, 'n'));  // the real name's end
+  m.press("c");
+  EXPECT_EQ(box_text(11), "D:\\" + own);  // the real name
+  m.press("Esc d");
+  // Cut so that the line fits its box.
+  EXPECT_EQ(box_text(3).substr(0, 20), "nnnnnnnn...nnnnnnnn ");
+  EXPECT_EQ(box_text(3).substr(box_text(3).size() - 6), "1 Line");  // at the box's edge
 }
 
 }  // namespace

@@ -138,9 +138,19 @@ TEST_P(ScreenSizeTest, TheHelpPageKeepsItsLayoutAndLosesOnlyItsLastRows) {
   open(long_lines(200));
   m.press("h");
   const int shown = std::min(rows(), 25);
+  // The steps it names are the screen's.
+  const HelpPage& page =
+      help_page(static_cast<int16_t>(rows() - 1), static_cast<int16_t>(cols() - 1));
+  EXPECT_NE(
+      std::string(page[8].data()).find("Move File " + std::to_string(rows() - 1) + " Lines Up"),
+      std::string::npos)
+      << label(GetParam());
+  EXPECT_NE(std::string(page[4].data()).find("Left " + std::to_string(cols() - 1) + " Columns"),
+            std::string::npos)
+      << label(GetParam());
   for (int r = 0; r < shown; ++r) {
     std::string want;
-    for (const char* p = help_page()[r].data(); *p != '\0'; ++p) {
+    for (const char* p = page[r].data(); *p != '\0'; ++p) {
       append_utf8(want, cp437_glyph(static_cast<uint8_t>(*p)));
     }
     ASSERT_EQ(m.row(r).substr(0, want.size()), want) << label(GetParam()) << " row " << r;

@@ -57,11 +57,9 @@ TEST_F(StartupTest, AFileThatCannotBeOpenedIsReportedOnTheDosScreen) {
   };
   for (const Case& c : {Case{"missing.txt", "No such file or directory\n"},
                         Case{"*.none", "No such file or directory\n"},  // matches nothing
+                        // A DOS name (the machine gives command-line names aliases).
                         Case{std::string(kNameBufferBytes, 'n'),
-                             "File name too long\n"
-                             "DOS names have at most 64 characters. A longer path is given as a "
-                             "drive letter\nstanding for its directory and the file's own name of "
-                             "at most 61.\n"}}) {
+                             "File name too long\nDOS names have at most 64 characters.\n"}}) {
     HeadlessMachine run;
     run.set_env("HOME", run.dir().c_str());
     run.start(kivo_main, {c.name});

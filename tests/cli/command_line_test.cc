@@ -97,70 +97,21 @@ TEST(CommandLine, TheHelpSummarisesTheKeysBetweenTheOptionsAndTheSettings) {
   const std::string help = read_command_line({"--help"}, true).out;
   EXPECT_NE(help.find("  --version   print the version and exit\n"
                       "\n"
-                      "Keys: Up, Down, PgUp, PgDn, Home and End move; Left, Right, Ctrl-Left and\n"
-                      "Ctrl-Right move sideways; G goes to a line; F finds; R finds again; F7 and\n"
-                      "F8 mark a block; F1 exports it; Alt-B deletes it; Del deletes a line; ? or\n"
-                      "H shows every key; Esc leaves after a question; Alt-X leaves at once.\n"
+                      "Keys: Up, Down, J, K, PgUp, PgDn, Space, B, Home and End move; Left,\n"
+                      "Right, Ctrl-Left and Ctrl-Right move sideways; G goes to a line; F or /\n"
+                      "finds; R or N finds again; F7 and F8 mark a block; F1 exports it; Alt-B\n"
+                      "deletes it; Del deletes a line; ? or H shows every key; Esc or Q leaves\n"
+                      "after a question; Alt-X leaves at once; Ctrl-Z suspends kivo.\n"
                       "\n"
                       "Settings: "),
             std::string::npos)
       << help;
 }
 
-// A directory of the given length ("/" and letters), for names of a chosen size.
-std::string dir_of(size_t length, char fill = 'd') {
-  return "/" + std::string(length - 1, fill);
-}
-
-TEST(DosArguments, LongNamesGetOneDriveForEachDirectory) {
-  const std::string long_dir = dir_of(70);
-  const std::string other_dir = dir_of(70, 'e');
-  const std::string own61(61, 'n');
-  struct Case {
-    Names files;
-    std::string stdin_path;
-    Names names;
-    std::vector<SubstitutedDrive> drives;
-  };
-  for (const Case& c : {
-           Case{{"a.txt", "sub/b.txt", "-"},
-                "/tmp/kivo-x/stdin",
-                {"a.txt", "sub/b.txt", "/tmp/kivo-x/stdin"},
-                {}},
-           // 64 characters fit; 65 do not.
-           Case{{dir_of(58) + "/a.txt"}, "", {dir_of(58) + "/a.txt"}, {}},
-           Case{{dir_of(59) + "/a.txt"}, "", {"D:\\a.txt"}, {{'D', dir_of(59)}}},
-           Case{{long_dir + "/x.log", other_dir + "/y.log", long_dir + "/z.log"},
-                "",
-                {"D:\\x.log", "E:\\y.log", "D:\\z.log"},
-                {{'D', long_dir}, {'E', other_dir}}},
-           // Relative directories and DOS-style separators work alike.
-           Case{{std::string(70, 'r') + "\\w.txt"},
-                "",
-                {"D:\\w.txt"},
-                {{'D', std::string(70, 'r')}}},
-           // The file's own name: 61 characters fit after "D:\", 62 do not.
-           Case{{long_dir + "/" + own61}, "", {"D:\\" + own61}, {{'D', long_dir}}},
-           Case{{long_dir + "/" + own61 + "x"}, "", {long_dir + "/" + own61 + "x"}, {}},
-           Case{{std::string(70, 'n')}, "", {std::string(70, 'n')}, {}},
-           // Standard input's copy under a long TMPDIR.
-           Case{{"-"}, long_dir + "/stdin", {"D:\\stdin"}, {{'D', long_dir}}},
-       }) {
-    const DosArguments dos = dos_arguments(c.files, c.stdin_path);
-    const std::string what = ::testing::PrintToString(c.files);
-    EXPECT_EQ(dos.names, c.names) << what;
-    EXPECT_EQ(dos.drives, c.drives) << what;
-  }
-}
-
-TEST(DosArguments, NamesBeyondTheLastDriveLetterStayAsTheyAre) {
-  Names files;
-  for (char d = 'a'; d <= 'x'; ++d) files.push_back(dir_of(70, d) + "/f.txt");  // 24 directories
-  const DosArguments dos = dos_arguments(files, "");
-  ASSERT_EQ(dos.drives.size(), 23u);
-  EXPECT_EQ(dos.drives.back().letter, 'Z');
-  EXPECT_EQ(dos.names[22], "Z:\\f.txt");
-  EXPECT_EQ(dos.names[23], files[23]);
+TEST(FileArguments, StandardInputIsItsCopyAndOtherNamesStayAsTheHostWritesThem) {
+  // The machine makes DOS names of them (see the machine's tests).
+  EXPECT_EQ(file_arguments({"a.txt", "sub/b.txt", "-", "caf\xC3\xA9.txt"}, "/tmp/kivo-x/stdin"),
+            (Names{"a.txt", "sub/b.txt", "/tmp/kivo-x/stdin", "caf\xC3\xA9.txt"}));
 }
 
 }  // namespace

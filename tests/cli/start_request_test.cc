@@ -1,5 +1,5 @@
 // The start request kivo hands the terminal machine: the program's
-// arguments with their drives and stuffed keys, or the answer printed in
+// arguments and stuffed keys, or the answer printed in
 // place of a run, and kivo's own notices and wait-ending keys.
 #include "cli/start_request.h"
 
@@ -15,12 +15,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(StartRequest, CarriesTheNamesDrivesAndKeysOfTheCommandLine) {
-  const std::string long_dir = "/" + std::string(69, 'd');
-  const StartRequest r = start_request({"+12", "a.txt", long_dir + "/b.txt"});
+TEST(StartRequest, CarriesTheNamesAndKeysOfTheCommandLine) {
+  // Long names stay as the host writes them: the machine gives them drives.
+  const std::string long_name = "/" + std::string(69, 'd') + "/b.txt";
+  const StartRequest r = start_request({"+12", "a.txt", long_name});
   EXPECT_FALSE(r.answer.has_value());
-  EXPECT_EQ(r.args, (Names{"a.txt", "D:\\b.txt"}));
-  EXPECT_EQ(r.drives, (std::vector<SubstitutedDrive>{{'D', long_dir}}));
+  EXPECT_EQ(r.args, (Names{"a.txt", long_name}));
   EXPECT_EQ(r.keys, "g12\r");
 }
 

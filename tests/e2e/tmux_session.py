@@ -146,6 +146,24 @@ class Tmux:
     def wait_text(self, row, text):
         return self.wait_for(lambda s: s[row].startswith(text), repr(text))
 
+    def stopped_then_fg(self, page):
+        """Waits for the shell to report the job stopped, with its own screen
+        shown (no alternate screen, the cursor on), brings the job back with
+        fg and waits for `page` whole on the alternate screen, the cursor
+        hidden."""
+        self.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
+        self.expect_modes("0 1")
+        self.literal("fg")
+        self.keys("Enter")
+        self.wait_for(lambda s: s == page, "the whole page again")
+        self.expect_modes("1 0")
+
+    def expect_modes(self, modes):
+        """Whether the alternate screen is on and the cursor shown, as "1 0"."""
+        now = self.fmt("#{alternate_on} #{cursor_flag}")
+        if now != modes:
+            raise AssertionError("alternate screen and cursor %r, not %r" % (now, modes))
+
     def session_pids(self):
         """The server and every process under it."""
         procs = process_table()

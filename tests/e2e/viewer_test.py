@@ -190,13 +190,10 @@ class ViewerTest(TmuxCase):
                 self.tmux.wait_for(lambda s: "TARNIV-DRX, Version 1.0." in s, "the shell's screen")
                 self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
                 os.kill(self.kivo_pid(), signal.SIGCONT)
+                self.tmux.wait_for(lambda s: s == page, "the whole page again")
+                self.tmux.expect_modes("1 0")
             else:
-                self.tmux.wait_for(lambda s: any("Stopped" in l for l in s), "the job stopped")
-                self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "0 1")
-                self.tmux.literal("fg")
-                self.tmux.keys("Enter")
-            self.assertEqual(self.tmux.wait_for(lambda s: s == page, "the whole page again"), page)
-            self.assertEqual(self.tmux.fmt("#{alternate_on} #{cursor_flag}"), "1 0")
+                self.tmux.stopped_then_fg(page)
             self.tmux.keys("M-x")
             if not job_control:
                 self.assertEqual(self.tmux.status(), "status=0")

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "host/pc_names.h"
 #include "host/testing/headless.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"
@@ -56,13 +57,13 @@ struct Rig {
 
   // Runs pick_file over `names` from `start` on the program thread with the
   // keys queued so far.
-  void pick(std::vector<std::string> names, int16_t start) {
+  void pick(std::vector<std::string> names, int start) {
     list = std::move(names);
     for (std::string& n : list) pointers.push_back(n.data());
     index = start;
     m.start([this](Machine&, std::vector<std::string>&) {
       result = fc.pick_file(pointers.empty() ? nullptr : pointers.data(),
-                            static_cast<int16_t>(pointers.size()), index);
+                            static_cast<int>(pointers.size()), index);
       return 0;
     });
   }
@@ -92,7 +93,7 @@ struct Rig {
 
   std::vector<std::string> list;
   std::vector<char*> pointers;
-  int16_t index = 0;
+  int index = 0;
   const char* result = nullptr;
 };
 
@@ -201,12 +202,13 @@ TEST_F(FileChooserTest, EmptyListStillTakesATypedName) {
   EXPECT_STREQ(result, "one.txt");
 }
 
-TEST_F(FileChooserTest, LongNameIsCutAtTheBorderButTakenWhole) {
+TEST_F(FileChooserTest, LongNameIsCutToTheBoxButTakenWhole) {
+  // Its start and its end, which tell names with the same first letters apart.
   std::string name;
   for (int i = 0; i < 80; ++i) name += static_cast<char>('0' + i % 10);
   pick({name}, 0);
   ASSERT_TRUE(m.waiting());
-  EXPECT_EQ(m.row(11), "  ║  " + name.substr(0, 72) + "║  ");
+  EXPECT_EQ(m.row(11), "  ║  " + name.substr(0, 34) + "..." + name.substr(80 - 35) + "║  ");
   m.press("Enter");
   ASSERT_TRUE(m.ended());
   EXPECT_EQ(result, pointers[0]);
@@ -484,7 +486,9 @@ TEST_F(FileChooserTest, ExpandPatternJoinsTheDirectoryPartAndTheStoredName) {
       {"nothing*", std::nullopt},
       {"sub\\nothing*", std::nullopt},
       {"nosuchdir\\*", std::nullopt},
-      {std::string(kDosNameChars - 1, 'a') + "*", std::string(kDosNameChars, 'a')},
+      // A name longer than a program is given comes by its alias, also when
+      // the pattern matches its real name.
+      {std::string(kDosNameChars - 1, 'a') + "*", "aaaaaa~1"},
       {std::string(kDosNameChars - 1, 'a') + "**", std::nullopt},  // 65 characters
       {"sub\\b*", "sub\\" + std::string(kDosNameChars - 4, 'b')},
       {"sub\\c*", std::nullopt},  // 65 characters with the directory
@@ -585,8 +589,10 @@ TEST_F(FileChooserDiskTest, FindFilesPacksPlainFilesOnlyAndRestoresTheTransferAr
 }
 
 TEST_F(FileChooserTest, FindFilesStopsAtTheFirstNameThatDoesNotFit) {
-  // A host name may be far longer than DOS's twelve characters.
-  const std::string wide = "b" + std::string(250, 'x') + ".txt";
+  // A host name may be far longer than DOS's twelve characters: as long as
+  // a program is given one (longer ones come by their aliases).
+  const std::string wide = "b" + std::string(kHeldNameChars - 5, 'x') + ".txt";
+  const size_t w = wide.size();
   m.write_file("a.txt", "");
   m.write_file(wide, "");
   m.write_file("c.txt", "");
@@ -600,10 +606,10 @@ TEST_F(FileChooserTest, FindFilesStopsAtTheFirstNameThatDoesNotFit) {
   for (const Case& c : {
            Case{6, std::string("\0", 1), 0},
            Case{7, a + '\0', 1},
-           Case{6 + 255 + 1, a + '\0', 1},  // c.txt would fit, but the search stops
-           Case{6 + 256 + 1, a + b + '\0', 2},
-           Case{6 + 256 + 6, a + b + '\0', 2},
-           Case{6 + 256 + 7, a + b + "c.txt" + '\0' + '\0', 3},
+           Case{6 + w + 1, a + '\0', 1},  // c.txt would fit, but the search stops
+           Case{6 + w + 2, a + b + '\0', 2},
+           Case{6 + w + 1 + 6, a + b + '\0', 2},
+           Case{6 + w + 1 + 7, a + b + "c.txt" + '\0' + '\0', 3},
        }) {
     DiskTransferArea* before = m.dos_get_dta();
     std::vector<char> buffer(c.size + 8, '#');

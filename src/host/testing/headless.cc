@@ -125,8 +125,11 @@ HeadlessMachine::~HeadlessMachine() {
 // --- Running -------------------------------------------------------------------
 
 void HeadlessMachine::start(Program program, std::vector<std::string> args) {
+  start_expanded(std::move(program), expand_arguments(args));
+}
+
+void HeadlessMachine::start_expanded(Program program, std::vector<std::string> expanded) {
   if (state_ != State::kNone) die("start called twice");
-  std::vector<std::string> expanded = expand_arguments(args);
   std::unique_lock<std::mutex> lock(mu_);
   state_ = State::kRunning;
   program_ =

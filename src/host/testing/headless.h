@@ -114,6 +114,12 @@ class HeadlessMachine : private HeadlessHost,
   // Starts the program on the arguments (after wildcard expansion) and lets
   // it run until it waits for a key with none queued, or ends.
   void start(Program program, std::vector<std::string> args = {});
+  // Starts it as the terminal machine does, on the names of a host command
+  // line (Machine::program_arguments), relative ones in the working
+  // directory.
+  void start_from_host(Program program, const std::vector<std::string>& host_args) {
+    start_expanded(std::move(program), program_arguments(host_args));
+  }
   // Lets a waiting program go on with the keys queued since.
   void run();
   bool ended() const { return state_ == State::kEnded; }
@@ -174,6 +180,8 @@ class HeadlessMachine : private HeadlessHost,
   const std::string& out() const { return stdout_; }
   const std::string& err() const { return stderr_; }
   int bells() const { return bells_; }
+  // How often the program asked to be suspended.
+  int suspensions() const { return suspensions_; }
   // The window scrolls made since the last call, oldest first.
   std::vector<WindowScroll> take_scrolls() { return std::exchange(scrolls_, {}); }
   // The working directory and the host path of a name in it (on the
@@ -218,6 +226,7 @@ class HeadlessMachine : private HeadlessHost,
   bool key_waiting() override;
   int idle() override;
   void ring_bell() override { ++bells_; }
+  void suspend() override { ++suspensions_; }
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
@@ -229,12 +238,14 @@ class HeadlessMachine : private HeadlessHost,
     bool ahead;
   };
 
+  void start_expanded(Program program, std::vector<std::string> args);
   void queue_names(std::string_view names, bool ahead);
   void program_main(Program program, std::vector<std::string> args);
   bool on_program_thread() const;
 
   std::string stdout_, stderr_;
   int bells_ = 0;
+  int suspensions_ = 0;
   std::vector<WindowScroll> scrolls_;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
