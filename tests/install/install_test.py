@@ -40,7 +40,7 @@ class InstallTest(unittest.TestCase):
 
     def test_the_tree_holds_the_program_its_manual_page_completion_and_documents(self):
         documents = {"share/doc/kivo/" + d: d for d in (
-            "README.md", "docs/host.md", "docs/performance.md", "docs/reliability.md",
+            "README.md", "docs/architecture.md", "docs/host.md", "docs/performance.md", "docs/reliability.md",
             "docs/kivo.1", "docs/screenshot.png")}
         files = dict(documents, **{"share/man/man1/kivo.1": "docs/kivo.1",
                                    "share/bash-completion/completions/kivo":
