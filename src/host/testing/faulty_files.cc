@@ -68,6 +68,23 @@ int FaultyFiles::fstat(int fd, HostStat& st) {
   return base_.fstat(fd, st);
 }
 
+int FaultyFiles::link_status(const std::string& path, HostLink& link) {
+  return base_.link_status(path, link);
+}
+
+int FaultyFiles::real_path(const std::string& path, std::string& out) {
+  return base_.real_path(path, out);
+}
+
+int FaultyFiles::sync(int fd) {
+  if (int e = fault(HostCall::kSync, path_of(fd))) return e;
+  return base_.sync(fd);
+}
+
+int FaultyFiles::set_append(int fd, bool append) {
+  return base_.set_append(fd, append);
+}
+
 int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
   if (int e = fault(HostCall::kList, dir)) return e;
   return base_.list(dir, names);

@@ -12,8 +12,8 @@
 namespace kivo {
 
 // The host calls that a test can make fail.
-enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove };
-inline constexpr int kHostCallKinds = 9;
+enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove, kSync };
+inline constexpr int kHostCallKinds = 10;
 
 // Passes every call to another HostFiles, except those that a rule makes
 // fail: a failed call returns the rule's errno without reaching the host,
@@ -40,6 +40,11 @@ class FaultyFiles : public HostFiles {
   int close(int fd) override;
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
+  int link_status(const std::string& path, HostLink& link) override;
+  int real_path(const std::string& path, std::string& out) override;
+  // Faults match the path the file was opened with.
+  int sync(int fd) override;
+  int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
   // Faults match the old name.
   int rename(const std::string& from, const std::string& to) override;

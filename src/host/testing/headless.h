@@ -196,6 +196,11 @@ class HeadlessMachine : private HeadlessHost,
   // The names in the working directory, in byte order.
   std::vector<std::string> names() const;
 
+  // Makes the terminal open on `fd` (a pseudo-terminal of the test's) the
+  // one the machine draws on, as far as the disk's files tell (see
+  // PosixFiles::set_terminal).
+  void use_terminal(int fd) { posix.set_terminal(fd, false); }
+
   // Sets or (with null) removes a variable of the program's environment;
   // for use before the program reads it.
   void set_env(const std::string& name, const char* value) { environment.set(name, value); }

@@ -91,6 +91,9 @@ HostStat MemoryFiles::stat_of(const Node& node, bool writable) {
   st.size = node.directory ? 0 : node.bytes.size();
   st.mtime = node.mtime;
   st.writable = writable;
+  st.owned = true;
+  st.replaceable = !node.directory;
+  st.inode = reinterpret_cast<uintptr_t>(&node);
   return st;
 }
 
@@ -170,7 +173,7 @@ int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
     node->mtime = now();
   }
   fd = next_fd_++;
-  open_[fd] = OpenFile{node, 0, !writing || how == HostOpen::kReadWrite, writing};
+  open_[fd] = OpenFile{node, 0, !writing || how == HostOpen::kReadWrite, writing, false};
   return 0;
 }
 
@@ -193,6 +196,7 @@ int MemoryFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   OpenFile* f = file(fd);
   if (f == nullptr || !f->writing) return EBADF;
   std::string& bytes = f->node->bytes;
+  if (f->append) f->position = static_cast<int64_t>(bytes.size());
   const auto at = static_cast<size_t>(f->position);
   if (bytes.size() < at + count) bytes.resize(at + count);  // a gap reads as zero bytes
   std::memcpy(bytes.data() + at, buf, count);
@@ -227,6 +231,34 @@ int MemoryFiles::fstat(int fd, HostStat& st) {
   const OpenFile* f = file(fd);
   if (f == nullptr) return EBADF;
   st = stat_of(*f->node, f->writing);
+  return 0;
+}
+
+int MemoryFiles::link_status(const std::string& path, HostLink& link) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path, node)) return err;
+  link = HostLink{};
+  link.owned = true;
+  return 0;
+}
+
+int MemoryFiles::real_path(const std::string& path, std::string& out) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path.empty() ? "/" : path, node)) return err;
+  out.clear();
+  for (const std::string& part : components(path)) out += "/" + part;
+  if (out.empty()) out = "/";
+  return 0;
+}
+
+int MemoryFiles::sync(int fd) {
+  return file(fd) != nullptr ? 0 : EBADF;
+}
+
+int MemoryFiles::set_append(int fd, bool append) {
+  OpenFile* f = file(fd);
+  if (f == nullptr) return EBADF;
+  f->append = append;
   return 0;
 }
 
