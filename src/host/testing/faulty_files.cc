@@ -4,14 +4,18 @@
 
 namespace kivo {
 
-void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part) {
-  rules_.push_back({call, error, times, std::move(path_part)});
+void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part, int after) {
+  rules_.push_back({call, error, times, std::move(path_part), after});
 }
 
 int FaultyFiles::fault(HostCall call, const std::string& path) {
   ++counts_[static_cast<int>(call)];
   for (Rule& r : rules_) {
     if (r.call == call && r.times > 0 && path.find(r.path_part) != std::string::npos) {
+      if (r.after > 0) {
+        --r.after;
+        continue;
+      }
       --r.times;
       return r.error;
     }
@@ -42,6 +46,7 @@ int FaultyFiles::read(int fd, void* buf, size_t count, size_t& got) {
 
 int FaultyFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   if (int e = fault(HostCall::kWrite, path_of(fd))) return e;
+  if (before_write_) before_write_(path_of(fd));
   ++changes_;
   return base_.write(fd, buf, count, put);
 }

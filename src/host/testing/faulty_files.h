@@ -4,7 +4,9 @@
 #ifndef KIVO_HOST_TESTING_FAULTY_FILES_H_
 #define KIVO_HOST_TESTING_FAULTY_FILES_H_
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_files.h"
@@ -24,8 +26,13 @@ class FaultyFiles : public HostFiles {
 
   // The next `times` calls of `call` whose path contains `path_part` (any
   // path when empty; for read, write, seek and close the path the file was
-  // opened with) fail with `error`.
-  void fail(HostCall call, int error, int times, std::string path_part);
+  // opened with) fail with `error`, once `after` such calls have passed.
+  void fail(HostCall call, int error, int times, std::string path_part, int after = 0);
+  // Runs `hook` with the path before every write passed on to the host, as
+  // another program writing at the same time would (null: none).
+  void before_writes(std::function<void(const std::string& path)> hook) {
+    before_write_ = std::move(hook);
+  }
   // Calls made so far, by kind (faults included).
   int calls(HostCall call) const { return counts_[static_cast<int>(call)]; }
   // Calls passed on to the host that can change the file tree (creating
@@ -56,6 +63,7 @@ class FaultyFiles : public HostFiles {
     int error;
     int times;
     std::string path_part;
+    int after;
   };
   struct OpenFile {
     int fd;
@@ -69,6 +77,7 @@ class FaultyFiles : public HostFiles {
   std::vector<Rule> rules_;
   std::vector<OpenFile> open_;
   int counts_[kHostCallKinds] = {};
+  std::function<void(const std::string&)> before_write_;
   int changes_ = 0;
 };
 

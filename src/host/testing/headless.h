@@ -207,9 +207,14 @@ class HeadlessMachine : private HeadlessHost,
 
   // --- Faults ----------------------------------------------------------------
   // The next `times` host calls of the kind whose path contains `path_part`
-  // fail with `error` (see FaultyFiles).
-  void fail_host_call(HostCall call, int error, int times = 1, std::string path_part = {}) {
-    faulty.fail(call, error, times, std::move(path_part));
+  // fail with `error`, once `after` of them have passed (see FaultyFiles).
+  void fail_host_call(HostCall call, int error, int times = 1, std::string path_part = {},
+                      int after = 0) {
+    faulty.fail(call, error, times, std::move(path_part), after);
+  }
+  // Runs `hook` before every host write (see FaultyFiles::before_writes).
+  void before_host_writes(std::function<void(const std::string& path)> hook) {
+    faulty.before_writes(std::move(hook));
   }
   int host_calls(HostCall call) const { return faulty.calls(call); }
   // Changes to the file tree made through the machine so far (see
