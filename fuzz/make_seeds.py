@@ -205,6 +205,9 @@ def program():
         "append_under_faults": (0x02, keys("F1", "t", ".", "t", "x", "t", "Enter", "a", "r",
                                            "Alt-F1", "i", "Space", "Alt-X")),
         "read_fault_partial": (0x04, keys("Down", "F4", "i", "Space", "Down", "Alt-X")),
+        # F2's new file stands beside the settings while the box asks (a
+        # false alarm of the target once, which took it for another file).
+        "f2_box_beside_its_new_file": (0x01, keys("F2", "Up", "r", "Alt-X")),
         # No fault: an append with another program appending beside it.
         "append_beside_a_writer": (0x00, keys("F7", "End", "F8", "F1", "t", ".", "t", "x",
                                               "t", "Enter", "a", "Alt-X")),

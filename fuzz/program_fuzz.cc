@@ -174,11 +174,17 @@ class Session {
     fail("page drawn step by step differs from a full redraw");
   }
 
-  bool shows(const char* text) const { return m.screen().find(text) != std::string::npos; }
+  // Whether a box's text row holds the text: the middle row of the boxes
+  // of messages (rows 10 to 12) or of the bottom box. Only those rows are
+  // read, as stored, so that the check costs next to nothing at each key.
+  KIVO_NO_COVERAGE bool shows(const char* text, bool bottom = false) const {
+    const int row = bottom ? m.text_geometry().rows - 2 : 11;
+    return m.cells(row, 5, 71).find(text) != std::string::npos;
+  }
 
   // What was shown while a command ran.
-  void note_screen() {
-    if (exporting && shows("O)verwrite, A)ppend or E)xit?")) {
+  KIVO_NO_COVERAGE void note_screen() {
+    if (exporting && shows("O)verwrite, A)ppend or E)xit?", true)) {
       const size_t left = m.keys_queued();
       const std::string& next = left > 0 ? queued[queued.size() - left] : std::string();
       if (next == "a" || next == "A") appending = true;
@@ -233,13 +239,24 @@ class Session {
     if (now == files) return;
     check(writing, "a file changed outside F1 and F2");
     if (saving) {
+      // The save's new file stands beside the settings until the save ends
+      // (a critical-error box may ask meanwhile); the end of the command
+      // checks that none is left.
       const std::string config = std::string("/") + kConfigName;
-      Files others = now, was = files;
-      others.erase(config);
-      was.erase(config);
-      check(others == was, "F2 changed a file other than the settings");
-      check(now.count(config) == 1 && now.at(config).size() == kSettingsBytes,
-            "F2 left a file that is not the record");
+      const auto others = [&config](const Files& tree) {
+        Files out = tree;
+        std::erase_if(out, [&config](const auto& f) {
+          return f.first == config || f.first.ends_with(".$$$");
+        });
+        return out;
+      };
+      check(others(now) == others(files), "F2 changed a file other than the settings");
+      const auto was = files.find(config);
+      const auto is = now.find(config);
+      if (is != now.end() && (was == files.end() || was->second != is->second)) {
+        check(is->second.size() == kSettingsBytes, "F2 left a file that is not the record");
+      }
+      check(is != now.end() || was == files.end(), "F2 removed the settings");
     }
     files = std::move(now);
   }
@@ -293,6 +310,18 @@ class Session {
   HeadlessMachine m;
 };
 
+// Device faults: bits 0-1 how many writes fail, after bits 6-7 of them
+// passed, with bits 4-5 choosing the error; bits 2-3 how many reads of the
+// text files fail.
+void inject_faults(HeadlessMachine& m, uint8_t faults) {
+  constexpr int kWriteErrors[] = {EIO, EIO, EROFS, ENOSPC};
+  if ((faults & 3) != 0) {
+    m.fail_host_call(HostCall::kWrite, kWriteErrors[(faults >> 4) & 3], faults & 3, "",
+                     (faults >> 6) & 3);
+  }
+  if ((faults & 0x0C) != 0) m.fail_host_call(HostCall::kRead, EIO, (faults >> 2) & 3, ".txt");
+}
+
 }  // namespace
 }  // namespace kivo
 
@@ -321,15 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 0x20) != 0) args.push_back("*.txt");
   // 1 in 4 inputs: the heap fails after that many more blocks.
   if ((flags & 0xC0) == 0xC0) m.fail_allocations_after(heap_blocks);
-  // Device faults: bits 0-1 how many writes fail, after bits 6-7 of them
-  // passed, with bits 4-5 choosing the error; bits 2-3 how many reads of
-  // the text files fail.
-  constexpr int kWriteErrors[] = {EIO, EIO, EROFS, ENOSPC};
-  if ((faults & 3) != 0) {
-    m.fail_host_call(HostCall::kWrite, kWriteErrors[(faults >> 4) & 3], faults & 3, "",
-                     (faults >> 6) & 3);
-  }
-  if ((faults & 0x0C) != 0) m.fail_host_call(HostCall::kRead, EIO, (faults >> 2) & 3, ".txt");
+  inject_faults(m, faults);
   session.fill_canary();
 
   session.files = files_in(m.dir());

@@ -49,6 +49,14 @@ const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
 }
 
+void Kivo::append_file(const char* name) {
+  // The status line keeps the first file's name.
+  int16_t added = 0;
+  if (load_screen.settle_requested(lines.append_file(name), name, added)) {
+    line_count = static_cast<int16_t>(line_count + added);
+  }
+}
+
 void Kivo::reload_file(const char* name) {
   int16_t count = 0;
   if (!load_screen.settle_requested(lines.reload_file(name), name, count)) return;
@@ -172,11 +180,7 @@ int Kivo::run(std::vector<std::string>& args) {
     if (picked == nullptr) continue;
     const std::string chosen = picked;
     if (key == kAppendFile) {
-      // The status line keeps the first file's name.
-      int16_t added = 0;
-      if (load_screen.settle_requested(lines.append_file(chosen.c_str()), chosen.c_str(), added)) {
-        line_count = static_cast<int16_t>(line_count + added);
-      }
+      append_file(chosen.c_str());
     } else {
       reload_file(chosen.c_str());
     }

@@ -31,7 +31,7 @@ int DosFile::open_replacement(const char* name, const char* mode, DosTarget& tar
 }
 
 DosFile::Commit DosFile::commit() {
-  if (!replacing_) return Commit{close() == 0 ? 0 : error_code() != 0 ? error_code() : EIO, true};
+  if (!replacing_) return Commit{close() == 0 ? 0 : error_code() != 0 ? error_code() : EIO, false};
   Commit result;
   if (flush() != 0) {
     result.error = error_code();

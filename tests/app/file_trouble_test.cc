@@ -118,7 +118,7 @@ TEST_F(FileTroubleTest, AFailedOverwriteLeavesTheOldBytesModeAndOwner) {
     const bool root = geteuid() == 0;
     if (root) ASSERT_EQ(chown(run.file("keep.txt").c_str(), kOtherUser, kOtherUser), 0);
     run.start(kivo_main, {"t.txt"});
-    run.press("Home F7 End F8 F1");  // the whole text, 80 KB
+    run.press("Home F7 End F8 F1");  // lines 4 to 9,000: 98 KB
     run.type("keep.txt");
     run.press("Enter");
     run.fail_host_call(HostCall::kWrite, c.error, 1, "", 1);  // the second block written
