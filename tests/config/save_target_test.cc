@@ -26,6 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A directory of the test's outside the machine's, removed however the test
+// ends.
+struct RemovedAtEnd {
+  std::string path;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 bool root() {
@@ -176,15 +186,17 @@ TEST(SaveTarget, ReadingNeverWaitsOnAPipeOrADevice) {
 
 TEST(SaveTarget, TheUsersOwnLinksAreFollowedIntoAnotherFileSystem) {
   HeadlessMachine m;
-  struct stat here {
-  }, there{};
   const std::string other = "/dev/shm";
-  if (::stat(other.c_str(), &there) != 0 || ::stat(m.dir().c_str(), &here) != 0 ||
-      here.st_dev == there.st_dev) {
-    std::printf("(%s is no other file system here: the link stays on this one)\n", other.c_str());
-  }
-  const std::string dir = other + "/kivo-save-target-" + std::to_string(getpid());
+  struct stat here {};
+  struct stat there {};
+  const bool foreign = ::stat(other.c_str(), &there) == 0 &&
+                       ::stat(m.dir().c_str(), &here) == 0 && here.st_dev != there.st_dev;
+  if (!foreign) std::printf("(%s is no other file system here: the link stays on this one)\n",
+                            other.c_str());
+  const std::string dir = foreign ? other + "/kivo-save-target-" + std::to_string(getpid())
+                                  : m.file("elsewhere");
   fs::create_directory(dir);
+  const RemovedAtEnd removed{dir};
   const std::string real = dir + "/KIVO.CFG";
   ASSERT_EQ(symlink(real.c_str(), m.file("KIVO.CFG").c_str()), 0);
   // A link to nothing yet creates the file it names, beside which the new
@@ -196,7 +208,6 @@ TEST(SaveTarget, TheUsersOwnLinksAreFollowedIntoAnotherFileSystem) {
   EXPECT_EQ(fs::file_size(real), kSettingsBytes);
   EXPECT_TRUE(fs::is_symlink(m.file("KIVO.CFG")));
   EXPECT_EQ(new_files(dir), 0);
-  fs::remove_all(dir);
 }
 
 TEST(SaveTarget, AnotherUsersLinkOrFileIsNotWrittenThrough) {

@@ -29,6 +29,16 @@ constexpr uid_t kOtherUser = 65534;  // nobody
 
 namespace fs = std::filesystem;
 
+// A directory of the test's outside the machine's, removed however the test
+// ends.
+struct RemovedAtEnd {
+  std::string path;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 // The names of a directory, in byte order.
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
@@ -103,14 +113,15 @@ TEST(Replacement, AFileWithOtherNamesIsNoFileANewOneCanStandIn) {
 TEST(Replacement, ThroughALinkTheNewFileStandsBesideTheFinalTarget) {
   HeadlessMachine m;
   const std::string other_fs = "/dev/shm";
-  struct stat here {
-  }, there{};
+  struct stat here {};
+  struct stat there {};
   const bool foreign = ::stat(m.dir().c_str(), &here) == 0 &&
                        ::stat(other_fs.c_str(), &there) == 0 && here.st_dev != there.st_dev;
   const std::string dir =
       foreign ? other_fs + "/kivo-replacement-" + std::to_string(getpid()) : m.file("elsewhere");
   if (!foreign) std::printf("(%s is on the same file system: no EXDEV case)\n", other_fs.c_str());
   fs::create_directory(dir);
+  const RemovedAtEnd removed{dir};
   std::ofstream(dir + "/real.cfg") << "old";
   ASSERT_EQ(symlink((dir + "/real.cfg").c_str(), m.file("step.cfg").c_str()), 0);
   ASSERT_EQ(symlink("step.cfg", m.file("k.cfg").c_str()), 0);
@@ -127,7 +138,6 @@ TEST(Replacement, ThroughALinkTheNewFileStandsBesideTheFinalTarget) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   EXPECT_TRUE(fs::is_symlink(m.file("k.cfg")));
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"real.cfg"});
-  fs::remove_all(dir);
 }
 
 TEST(Replacement, ClosingInsteadRemovesOnlyTheFileItMade) {
