@@ -177,9 +177,13 @@ class Session {
   // Whether a box's text row holds the text: the middle row of the boxes
   // of messages (rows 10 to 12) or of the bottom box. Only those rows are
   // read, as stored, so that the check costs next to nothing at each key.
-  KIVO_NO_COVERAGE bool shows(const char* text, bool bottom = false) const {
-    const int row = bottom ? m.text_geometry().rows - 2 : 11;
-    return m.cells(row, 5, 71).find(text) != std::string::npos;
+  KIVO_NO_COVERAGE bool shows(const char* text, bool bottom = false) {
+    const TextGeometry g = m.text_geometry();
+    const uint8_t* cell = m.video(kColourSegment).page0() + g.offset(bottom ? g.rows - 2 : 11, 5);
+    char chars[72];
+    for (size_t i = 0; i + 1 < sizeof chars; ++i) chars[i] = static_cast<char>(cell[2 * i]);
+    chars[sizeof chars - 1] = '\0';
+    return std::strstr(chars, text) != nullptr;
   }
 
   // What was shown while a command ran.
