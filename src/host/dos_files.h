@@ -159,14 +159,16 @@ class DosFiles {
   // --- Replacing a file whole ------------------------------------------------
   // 5Ah, in the directory of a name's file: creates an empty file under a
   // name that stands for nothing yet ("1A2B3C4D.$$$") in the directory of
-  // the file `name` leads to (through its symbolic links), and opens it for
-  // writing, to take that file's place through dos_put_in_place. `target`
+  // the file `name` leads to (through its symbolic links), readable by the
+  // user alone while it is written, and opens it for writing, to take that
+  // file's place through dos_put_in_place. `target`
   // gets what the name led to at that moment: the file that will be
   // replaced. Closing the handle instead removes the new file, and only it.
   DosResult dos_create_beside(const char* name, DosTarget& target);
   // Closes a handle of dos_create_beside and renames its file over the
-  // target (which takes a replaced file's mode, owner and group first; a
-  // read-only file is not replaced: EACCES, as DOS would not delete it). On
+  // target (taking a replaced file's mode, owner and group first, or with
+  // none the mode of a file created anew; a read-only file is not replaced:
+  // EACCES, as DOS would not delete it). On
   // failure the new file is removed and the target stays as it was; value
   // is 1 when the close succeeded and the renaming failed. The handle is
   // free afterwards.

@@ -95,7 +95,7 @@ DosResult DosFiles::dos_create_beside(const char* name, DosTarget& target) {
     char temporary[16];
     std::snprintf(temporary, sizeof temporary, "%08X.$$$", next_temporary_);
     made = join_path(dir, temporary);
-    r = open_path(made, HostOpen::kCreateNew);
+    r = open_path(made, HostOpen::kCreatePrivate);
   }
   if (!r.ok()) return r;
   Handle& h = handles_[r.value];
@@ -128,7 +128,7 @@ DosResult DosFiles::dos_put_in_place(int h) {
           : 0;
   if (renamed == 0) {
     renamed = critical_.guarded(FileOp::kOther, made.path, false,
-                                [&] { return files_.rename(made.path, made.replaces); });
+                                [&] { return files_.replace(made.path, made.replaces); });
   }
   if (renamed != 0) {
     remove_made_file(made);

@@ -44,6 +44,24 @@ bool may_keep_owner(const struct stat& s) {
 // The controlling terminal's own name: /dev/tty, character device 5,0.
 constexpr unsigned kTtyMajor = 5, kTtyMinor = 0;
 
+// The process's file mode creation mask, read without changing it (which
+// umask() alone cannot do).
+mode_t process_umask() {
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
 int retry_eintr(auto call) {
   for (;;) {
     if (call() >= 0) return 0;
@@ -110,12 +128,14 @@ int PosixFiles::open(const std::string& path, HostOpen how, int& fd) {
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
     case HostOpen::kCreateNew:
+    case HostOpen::kCreatePrivate:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
+  const mode_t mode = how == HostOpen::kCreatePrivate ? 0600 : 0666;
   // Without O_NONBLOCK, opening a named pipe waits for its other end, and
   // nothing could end that wait.
-  const int err = retry_eintr([&] { return fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666); });
+  const int err = retry_eintr([&] { return fd = ::open(path.c_str(), flags | O_NONBLOCK, mode); });
   if (err) return err;
   struct stat s;
   if (::fstat(fd, &s) == 0 && S_ISFIFO(s.st_mode) && how != HostOpen::kReadWrite) {
@@ -276,6 +296,10 @@ int PosixFiles::list(const std::string& dir, std::vector<std::string>& names) {
 }
 
 int PosixFiles::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFiles::replace(const std::string& from, const std::string& to) {
   struct stat old;
   if (::lstat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // The new file takes the old one's owner and group (which clears any
@@ -287,8 +311,10 @@ int PosixFiles::rename(const std::string& from, const std::string& to) {
       return errno;
     }
     if (::chmod(from.c_str(), old.st_mode & 07777) != 0) return errno;
+  } else if (::chmod(from.c_str(), 0666 & ~process_umask()) != 0) {
+    return errno;
   }
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return rename(from, to);
 }
 
 int PosixFiles::remove(const std::string& path) {

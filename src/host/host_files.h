@@ -21,6 +21,9 @@ enum class HostOpen {
   kReadWrite,  // existing file, both
   kCreate,     // create or truncate, writing
   kCreateNew,  // create, writing; fails (EEXIST) when the name exists, a link included
+  // As kCreateNew, readable and writable by the user alone until replace()
+  // gives it its final mode, so that nobody reads what it holds meanwhile.
+  kCreatePrivate,
 };
 
 enum class FileKind { kRegular, kDirectory, kCharDevice, kBlockDevice, kFifo, kSocket, kOther };
@@ -77,10 +80,13 @@ class HostFiles {
   // that searches report them in a fixed order.
   virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
   // Gives a file another name, replacing whatever that name stands for (a
-  // symbolic link itself, not what it leads to) in one step. A replaced
-  // regular file's mode, owner and group pass to the new one first; when
-  // they cannot, nothing is renamed.
+  // symbolic link itself, not what it leads to) in one step.
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Renames a file made with kCreatePrivate over `to`, as rename does, once
+  // it has what the file it replaces had: a regular file's mode, owner and
+  // group (nothing is renamed when they cannot pass on); with no regular
+  // file there, the mode a file created anew gets.
+  virtual int replace(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
 };
 
@@ -129,6 +135,7 @@ class PosixFiles : public HostFiles {
   int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
+  int replace(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
 
  private:

@@ -79,6 +79,8 @@ TEST(Replacement, ANewFileBesideTakesThePlaceWithTheOldModeAndOwner) {
   const std::vector<std::string> names = names_in(m.dir());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9A-F]{8}\\.\\$\\$\\$"))) << names[0];
+  // Nobody else reads what it holds while it is written.
+  EXPECT_EQ(status_of(m.file(names[0])).st_mode & 07777, 0600u);
   put(m, r.value, "new");
   EXPECT_EQ(m.read_file("t.cfg"), "old");
   EXPECT_EQ(m.dos_commit(r.value), 0);
@@ -93,6 +95,15 @@ TEST(Replacement, ANewFileBesideTakesThePlaceWithTheOldModeAndOwner) {
     EXPECT_EQ(s.st_gid, kOtherUser);
   }
   EXPECT_EQ(m.dos_put_in_place(r.value).error, EBADF);  // the handle is gone
+
+  // With no file to replace, the new one gets a new file's mode.
+  const mode_t mask = umask(027);
+  const DosResult made = m.dos_create_beside("new.cfg", target);
+  ASSERT_TRUE(made.ok());
+  EXPECT_FALSE(target.exists);
+  ASSERT_TRUE(m.dos_put_in_place(made.value).ok());
+  EXPECT_EQ(status_of(m.file("new.cfg")).st_mode & 07777, 0640u);
+  umask(mask);
 }
 
 TEST(Replacement, AFileWithOtherNamesIsNoFileANewOneCanStandIn) {

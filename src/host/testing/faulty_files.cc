@@ -33,7 +33,9 @@ const std::string& FaultyFiles::path_of(int fd) const {
 
 int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
   if (int e = fault(HostCall::kOpen, path)) return e;
-  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew) ++changes_;
+  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew || how == HostOpen::kCreatePrivate) {
+    ++changes_;
+  }
   int e = base_.open(path, how, fd);
   if (e == 0) open_.push_back({fd, path});
   return e;
@@ -99,6 +101,12 @@ int FaultyFiles::rename(const std::string& from, const std::string& to) {
   if (int e = fault(HostCall::kRename, from)) return e;
   ++changes_;
   return base_.rename(from, to);
+}
+
+int FaultyFiles::replace(const std::string& from, const std::string& to) {
+  if (int e = fault(HostCall::kRename, from)) return e;
+  ++changes_;
+  return base_.replace(from, to);
 }
 
 int FaultyFiles::remove(const std::string& path) {

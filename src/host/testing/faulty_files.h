@@ -53,8 +53,9 @@ class FaultyFiles : public HostFiles {
   int sync(int fd) override;
   int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
-  // Faults match the old name.
+  // Faults match the old name; a replace is a rename for the faults.
   int rename(const std::string& from, const std::string& to) override;
+  int replace(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
 
  private:

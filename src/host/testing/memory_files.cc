@@ -152,7 +152,8 @@ int MemoryFiles::set_mtime(const std::string& path, int64_t mtime) {
 // --- Files ------------------------------------------------------------------------
 
 int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
-  const bool creating = how == HostOpen::kCreate || how == HostOpen::kCreateNew;
+  const bool exclusive = how == HostOpen::kCreateNew || how == HostOpen::kCreatePrivate;
+  const bool creating = how == HostOpen::kCreate || exclusive;
   const bool writing = how != HostOpen::kRead;
   std::shared_ptr<Node> node;
   const int found = find(path, node);
@@ -162,7 +163,7 @@ int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
     if (int err = add(place, false, node)) return err;
   } else if (found != 0) {
     return found;
-  } else if (how == HostOpen::kCreateNew) {
+  } else if (exclusive) {
     return EEXIST;
   } else if (writing && node->directory) {
     return EISDIR;
@@ -300,6 +301,10 @@ int MemoryFiles::rename(const std::string& from, const std::string& to) {
   source.dir->entries.erase(source.name);
   target.dir->entries[target.name] = node;
   return 0;
+}
+
+int MemoryFiles::replace(const std::string& from, const std::string& to) {
+  return rename(from, to);
 }
 
 int MemoryFiles::remove(const std::string& path) {

@@ -54,6 +54,8 @@ class MemoryFiles final : public HostFiles {
   int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
+  // As rename: a file here has no mode or owner beyond being writable.
+  int replace(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
 
  private:
