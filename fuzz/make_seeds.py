@@ -119,18 +119,29 @@ def record(**fields):
 
 def settings():
     t = "settings_fuzz"
+    # The F2 targets of settings_fuzz.cc's kTargets, by index, and the
+    # faults: 0-5 a failing call, 6 and 7 none.
     cases = {
-        "defaults": (record(), 80, 25, 0),
-        "bottom_bar_numbers": (record(status=2, numbers=1, marker=0x3A), 80, 20, 0),
-        "out_of_range": (record(status=9, marker=0xFFFF, colours=[255] * 8), 132, 50, 0),
-        "no_terminators": (record(fill=b"A"), 100, 30, 2),
-        "mono": (record(marker=0x10), 80, 25, 2),
+        "defaults": (record(), 80, 25, 0, 0, 6),
+        "bottom_bar_numbers": (record(status=2, numbers=1, marker=0x3A), 80, 20, 0, 1, 0),
+        "out_of_range": (record(status=9, marker=0xFFFF, colours=[255] * 8), 132, 50, 0, 4, 6),
+        "no_terminators": (record(fill=b"A"), 100, 30, 2, 6, 4),
+        "mono": (record(marker=0x10), 80, 25, 2, 10, 7),
+        "device": (record(), 80, 25, 0, 5, 6),
+        "dangling_link_rename_fails": (record(), 80, 25, 0, 7, 4),
+        "shared_directory_close_fails": (record(), 80, 25, 0, 11, 2),
+        "missing_directory": (record(), 80, 25, 0, 9, 6),
+        "read_only_commit_fails": (record(), 80, 25, 0, 2, 3),
+        "link_loop": (record(), 80, 25, 0, 8, 6),
+        "directory_pipe_create_fails": (record(), 80, 25, 0, 3, 5),
+        "named_pipe": (record(), 80, 25, 0, 4, 6),
     }
-    for name, (rec, cols, rows, flags) in cases.items():
+    for name, (rec, cols, rows, flags, target, fault) in cases.items():
         inp = Input().raw(rec)
-        # flags, cols, rows, marks, top line, column offset; then keys.
+        # flags, cols, rows, marks, top line, column offset, F2's target and
+        # fault; then keys.
         inp.byte(flags).byte(cols - 80).byte(rows - 20)
-        inp.byte(2).byte(5).byte(1).byte(0)
+        inp.byte(2).byte(5).byte(1).byte(0).byte(target).byte(fault)
         inp.raw(b"\x01\x00\x03\x04\x02")
         write(t, name, inp.bytes())
 
@@ -182,16 +193,36 @@ def program():
     }
     for i, (name, ks) in enumerate(sessions.items()):
         flags = i | (0x30 if name == "files" else 0)
-        inp = Input().byte(flags).byte(0).string(text).string(deletes).raw(ks)
+        inp = Input().byte(flags).byte(0).byte(0).string(text).string(deletes).raw(ks)
+        write(t, name, inp.bytes())
+    # Device faults answered at the critical-error box (extended keys do not
+    # answer it): an ignored write of a new export, reported; an append
+    # retried and then ignored, reported, the old bytes kept; an ignored
+    # read of the first load, a partial load that says so.
+    faulted = {
+        "write_fault_ignored": (0x01, keys("Down", "F7", "Down", "F8", "F1", "o", "u", "t",
+                                           "Enter", "Up", "Ctrl-PgDn", "i", "Space", "Alt-X")),
+        "append_under_faults": (0x02, keys("F1", "t", ".", "t", "x", "t", "Enter", "a", "r",
+                                           "Alt-F1", "i", "Space", "Alt-X")),
+        "read_fault_partial": (0x04, keys("Down", "F4", "i", "Space", "Down", "Alt-X")),
+        # F2's new file stands beside the settings while the box asks (a
+        # false alarm of the target once, which took it for another file).
+        "f2_box_beside_its_new_file": (0x01, keys("F2", "Up", "r", "Alt-X")),
+        # No fault: an append with another program appending beside it.
+        "append_beside_a_writer": (0x00, keys("F7", "End", "F8", "F1", "t", ".", "t", "x",
+                                              "t", "Enter", "a", "Alt-X")),
+    }
+    for name, (faults, ks) in faulted.items():
+        inp = Input().byte(0).byte(0).byte(faults).string(text).string(deletes).raw(ks)
         write(t, name, inp.bytes())
     # A configuration file without terminators in its names, then Alt-F
     # and Alt-M use the delete-string file name.
     cfg = record(fill=b"B", status=2, marker=0xFF)
-    inp = Input().byte(0x08).byte(0).string(text).string(deletes).string(cfg)
+    inp = Input().byte(0x08).byte(0).byte(0).string(text).string(deletes).string(cfg)
     write(t, "hostile_config", inp.raw(keys("Alt-F", "n", "Alt-M", "Esc", "F2", "Alt-X")).bytes())
     # F2 and F1 as the very first keys, read when the program already waits,
     # over an empty configuration file that F2 then fills.
-    inp = Input().byte(0x08).byte(0).string(text).string(deletes).string(b"")
+    inp = Input().byte(0x08).byte(0).byte(0).string(text).string(deletes).string(b"")
     write(t, "save_first", inp.raw(keys("F2", "F2", "Down", "F1", "o", "Enter", "Alt-X")).bytes())
     # F2 read by the idle wait that had to wait for it (a false alarm of the
     # target once), on the 80x20 screen, over a text with zero bytes and a
@@ -200,11 +231,13 @@ def program():
     deletes[0], deletes[44], deletes[72], deletes[105] = 44, 2, 91, 44
     deletes[168:181] = b"\x11" * 13
     deletes[181:] = b"\xd3" * 75
-    inp = Input().byte(0x11).byte(0x11).string(b"\x05\x00\x00\x00a\nb\n").raw(bytes(deletes))
+    inp = Input().byte(0x11).byte(0x11).byte(0).string(b"\x05\x00\x00\x00a\nb\n")
+    inp.raw(bytes(deletes))
     inp.raw(keys(*["F2"] * 20, *["Backspace"] * 54, "Tab"))
     write(t, "f2_after_a_waiting_idle", inp.bytes())
     # A short session with the heap failing early.
-    inp = Input().byte(0xC0).byte(3).string(b"a\nb\n").string(b"").raw(keys("Down", "Alt-X"))
+    inp = Input().byte(0xC0).byte(3).byte(0).string(b"a\nb\n").string(b"")
+    inp.raw(keys("Down", "Alt-X"))
     write(t, "no_memory", inp.bytes())
 
 

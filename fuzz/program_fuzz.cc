@@ -9,12 +9,26 @@
 //   a page the viewer drew step by step is the page a full redraw draws;
 // - always: no file changed unless the command under way is F1 (export) or
 //   F2 (save the settings), a save leaves exactly the 164-byte record and no
-//   other file, and nothing was drawn outside page 0 of video memory.
+//   other file, and nothing was drawn outside page 0 of video memory;
+// - when a command has ended: no new file of an export or save is left
+//   ("*.$$$"); an F1 answered "append" leaves every file beginning with the
+//   bytes it had; an F1 that reported an output error left every file as it
+//   was (the target of an append aside); a write skipped at the
+//   critical-error box was reported ("File Output Error", "Settings not
+//   saved"), and so was a skipped read of a load ("partial file loaded");
+//   while F1 appends, another program appends a line of its own before
+//   each of its writes, and every such line is still there.
+// Now and then writes and the text files' reads fail with a device fault,
+// so that the critical-error box comes up and the fuzzed keys answer it.
 //
 // Input: the text file, the delete-string file and, when the start-up
 // choices ask for one, the configuration file (each a string as
 // FuzzedInput takes it), the keys (one byte each), and (from the end) the
-// start-up choices.
+// start-up choices and the faults.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +110,25 @@ class Session {
   explicit Session(HeadlessMachine::Options options) : m(std::move(options)) {
     m.set_env("HOME", m.dir().c_str());
     m.set_env("PATH", "/nonexistent");
+    m.before_host_writes([this](const std::string& path) { other_writer(path); });
+  }
+
+  // Another program appending to the file an F1 appends to.
+  static constexpr std::string_view kOtherLine = "\x01another program's line\x02\n";
+  void other_writer(const std::string& path) {
+    if (!appending) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::write(fd, kOtherLine.data(), kOtherLine.size()) ==
+        static_cast<ssize_t>(kOtherLine.size())) {
+      ++other_lines[path.substr(m.dir().size())];
+    }
+    ::close(fd);
+  }
+  static int count_of(const std::string& bytes, std::string_view what) {
+    int n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
   }
 
   void fill_canary() {
@@ -141,6 +174,63 @@ class Session {
     fail("page drawn step by step differs from a full redraw");
   }
 
+  // Whether a box's text row holds the text: the middle row of the boxes
+  // of messages (rows 10 to 12) or of the bottom box. Only those rows are
+  // read, as stored, so that the check costs next to nothing at each key.
+  KIVO_NO_COVERAGE bool shows(const char* text, bool bottom = false) {
+    const TextGeometry g = m.text_geometry();
+    const uint8_t* cell = m.video(kColourSegment).page0() + g.offset(bottom ? g.rows - 2 : 11, 5);
+    char chars[72];
+    for (size_t i = 0; i + 1 < sizeof chars; ++i) chars[i] = static_cast<char>(cell[2 * i]);
+    chars[sizeof chars - 1] = '\0';
+    return std::strstr(chars, text) != nullptr;
+  }
+
+  // What was shown while a command ran.
+  KIVO_NO_COVERAGE void note_screen() {
+    if (exporting && shows("O)verwrite, A)ppend or E)xit?", true)) {
+      const size_t left = m.keys_queued();
+      const std::string& next = left > 0 ? queued[queued.size() - left] : std::string();
+      if (next == "a" || next == "A") appending = true;
+    }
+    if (shows("File Output Error")) told_output_error = true;
+    if (shows("Settings not saved")) told_not_saved = true;
+    if (shows("partial file loaded")) told_partial = true;
+  }
+
+  // What must hold once a command (or the start) has ended.
+  void check_command_end() {
+    const SkippedTransfers& now = m.skipped_transfers();
+    if (now.writes > skipped.writes) {
+      check(told_output_error || told_not_saved, "a skipped write passed for success");
+    }
+    if (now.reads > skipped.reads) check(told_partial, "a skipped read passed for a whole load");
+    for (const auto& [name, bytes] : files) {
+      check(!name.ends_with(".$$$"), "a new file of an export or save was left");
+    }
+    if (exporting) {
+      for (const auto& [name, bytes] : before_command) {
+        const auto it = files.find(name);
+        check(it != files.end(), "F1 removed a file");
+        if (appending) {
+          check(it->second.starts_with(bytes), "F1 appending lost a file's bytes");
+          const auto other = other_lines.find(name);
+          check(count_of(it->second, kOtherLine) - count_of(bytes, kOtherLine) ==
+                    (other == other_lines.end() ? 0 : other->second),
+                "F1 appending lost another program's line");
+        } else if (told_output_error) {
+          check(it->second == bytes, "F1 that failed changed a file");
+        }
+      }
+      if (told_output_error && !appending) {
+        check(files.size() == before_command.size(), "F1 that failed left a new file");
+      }
+    }
+    skipped = now;
+    exporting = appending = told_output_error = told_not_saved = told_partial = false;
+    other_lines.clear();
+  }
+
   // What must hold after every key: nothing drawn outside page 0 and no
   // file changed unless the command under way may write. The tree is read
   // again only when the machine's file layer has passed on a call that can
@@ -153,13 +243,24 @@ class Session {
     if (now == files) return;
     check(writing, "a file changed outside F1 and F2");
     if (saving) {
+      // The save's new file stands beside the settings until the save ends
+      // (a critical-error box may ask meanwhile); the end of the command
+      // checks that none is left.
       const std::string config = std::string("/") + kConfigName;
-      Files others = now, was = files;
-      others.erase(config);
-      was.erase(config);
-      check(others == was, "F2 changed a file other than the settings");
-      check(now.count(config) == 1 && now.at(config).size() == kSettingsBytes,
-            "F2 left a file that is not the record");
+      const auto others = [&config](const Files& tree) {
+        Files out = tree;
+        std::erase_if(out, [&config](const auto& f) {
+          return f.first == config || f.first.ends_with(".$$$");
+        });
+        return out;
+      };
+      check(others(now) == others(files), "F2 changed a file other than the settings");
+      const auto was = files.find(config);
+      const auto is = now.find(config);
+      if (is != now.end() && (was == files.end() || was->second != is->second)) {
+        check(is->second.size() == kSettingsBytes, "F2 left a file that is not the record");
+      }
+      check(is != now.end() || was == files.end(), "F2 removed the settings");
     }
     files = std::move(now);
   }
@@ -175,11 +276,13 @@ class Session {
     idle_request = idling;
     if (idling) {
       check_after_key();
+      check_command_end();
       check_between_commands();
       return;
     }
     if (!after_idle) {
       check_after_key();
+      note_screen();
       return;
     }
     const size_t left = m.keys_queued();
@@ -187,20 +290,41 @@ class Session {
     const std::string& key = queued[queued.size() - left];
     writing = key == "F1" || key == "F2";
     saving = key == "F2";
+    exporting = key == "F1";
+    if (exporting) before_command = files;
   }
 
   Kivo* live = nullptr;
-  Page::Counts drawn;               // the page's draws when it was last checked
-  Files files;                      // the tree as last read
-  int changes = 0;                  // the file layer's change count when it was read
-  bool writing = false;             // the command under way may write files
-  bool saving = false;              // ... and it is F2
-  std::vector<std::string> queued;  // the keys queued since the last resize
-  bool idle_request = false;        // the last key request was the idle wait
+  Page::Counts drawn;      // the page's draws when it was last checked
+  Files files;             // the tree as last read
+  int changes = 0;         // the file layer's change count when it was read
+  bool writing = false;    // the command under way may write files
+  bool saving = false;     // ... and it is F2
+  bool exporting = false;  // ... and it is F1
+  Files before_command;    // the tree when the F1 under way began
+  bool appending = false;  // its question was answered "append"
+  // What the command under way (or the start) has shown.
+  bool told_output_error = false, told_not_saved = false, told_partial = false;
+  SkippedTransfers skipped;                // the machine's count when the command began
+  std::map<std::string, int> other_lines;  // written by the other program, by name
+  std::vector<std::string> queued;         // the keys queued since the last resize
+  bool idle_request = false;               // the last key request was the idle wait
   // Last, so that it goes first: the program's thread ends while what the
   // watcher uses is still there.
   HeadlessMachine m;
 };
+
+// Device faults: bits 0-1 how many writes fail, after bits 6-7 of them
+// passed, with bits 4-5 choosing the error; bits 2-3 how many reads of the
+// text files fail.
+void inject_faults(HeadlessMachine& m, uint8_t faults) {
+  constexpr int kWriteErrors[] = {EIO, EIO, EROFS, ENOSPC};
+  if ((faults & 3) != 0) {
+    m.fail_host_call(HostCall::kWrite, kWriteErrors[(faults >> 4) & 3], faults & 3, "",
+                     (faults >> 6) & 3);
+  }
+  if ((faults & 0x0C) != 0) m.fail_host_call(HostCall::kRead, EIO, (faults >> 2) & 3, ".txt");
+}
 
 }  // namespace
 }  // namespace kivo
@@ -210,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedInput in(data, size);
   const uint8_t flags = in.take<uint8_t>();
   const uint8_t heap_blocks = in.take<uint8_t>();
+  const uint8_t faults = in.take<uint8_t>();
   const std::string text = in.take_string(4096);
   const std::string deletes = in.take_string(256);
   const std::string config = (flags & 0x08) != 0 ? in.take_string(200) : std::string();
@@ -229,6 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 0x20) != 0) args.push_back("*.txt");
   // 1 in 4 inputs: the heap fails after that many more blocks.
   if ((flags & 0xC0) == 0xC0) m.fail_allocations_after(heap_blocks);
+  inject_faults(m, faults);
   session.fill_canary();
 
   session.files = files_in(m.dir());

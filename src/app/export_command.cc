@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "app/file_reports.h"
 #include "dos/dos.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
@@ -26,7 +27,7 @@ Target test_target(Machine& pc, const char* name) {
 
 }  // namespace
 
-int16_t BlockExport::open_export_file(DosFile& file) {
+int16_t BlockExport::open_export_file(ExportFile& file) {
   for (;;) {
     if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt,
                            target_name, kDosNameBytes) == kEditEsc) {
@@ -38,6 +39,15 @@ int16_t BlockExport::open_export_file(DosFile& file) {
     const std::string name = home_expanded(target_name);
     const Target target =
         typed_name_valid(name) ? test_target(pc_, name.c_str()) : Target::kUnknown;
+    if (target != Target::kAbsent && target != Target::kUnknown && is_terminal(pc_, name.c_str())) {
+      // The block would land on the program's own screen.
+      report_in_box(dialogs_, kOutputErrorRow, texts::kCannotExportTo, target_name,
+                    kErrorIsTerminal);
+      if (dialogs_.dlg_ask(dialogs_.bottom_box_row(), texts::kInvalidTryAgain, texts::kYesNo) !=
+          'y')
+        return -1;
+      continue;
+    }
     if (target == Target::kWritable) {
       const uint16_t answer = dialogs_.dlg_ask(
           dialogs_.bottom_box_row(), texts::kOverwriteAppendExit, texts::kOverwriteAnswers);
@@ -53,16 +63,15 @@ int16_t BlockExport::open_export_file(DosFile& file) {
 }
 
 int16_t BlockExport::export_block(int16_t line_count) {
-  DosFile file(pc_);
-  if (open_export_file(file) != 0) return -1;
+  ExportFile out(pc_);
+  if (open_export_file(out) != 0) return -1;
+  DosFile& file = out.file();
   const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
   for (int i = block.first; i < block.first + block.count && lines_.holds_line(i); ++i) {
     file.puts(lines_.line(i));
   }
-  // Closing flushes first; a failed flush or close both mean lost output.
-  const bool flushed = file.flush() == 0;
-  const bool closed = file.close() == 0;
-  if (!flushed || !closed) {
+  // A write skipped at the critical-error prompt fails the export too.
+  if (out.finish() != 0) {
     dialogs_.dlg_message(1, kOutputErrorRow, texts::kFileOutputError);
     return -1;
   }

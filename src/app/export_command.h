@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "dos/dos_file.h"
+#include "app/export_file.h"
 #include "dos/dos_limits.h"
 #include "host/machine.h"
 #include "text/line_store.h"
@@ -33,8 +33,9 @@ class BlockExport {
   // abandoned the command or the output failed.
   int16_t export_block(int16_t line_count);
   // Asks for the target and opens `file` on it with "w" or "a". Returns 0
-  // with the file open, or -1 when the user abandoned the command.
-  int16_t open_export_file(DosFile& file);
+  // with the file open, or -1 when the user abandoned the command. The
+  // terminal the program draws on is refused with a box saying so.
+  int16_t open_export_file(ExportFile& file);
 
   char target_name[kDosNameBytes] = {};  // at most kDosNameChars
 

@@ -51,9 +51,19 @@ const char* Kivo::pick() {
   return chooser.pick_file(name_list.names, name_list.count, name_list.pick_position);
 }
 
-int16_t Kivo::reload_file(const char* name) {
-  lines.free_lines();
-  return load_screen.settle(lines.load_file(name), true);
+void Kivo::append_file(const char* name) {
+  // The status line keeps the first file's name.
+  int16_t added = 0;
+  if (load_screen.settle_requested(lines.append_file(name), name, added)) {
+    line_count = static_cast<int16_t>(line_count + added);
+  }
+}
+
+void Kivo::reload_file(const char* name) {
+  int16_t count = 0;
+  if (!load_screen.settle_requested(lines.reload_file(name), name, count)) return;
+  line_count = count;
+  set_file_name(name);
 }
 
 void Kivo::set_file_name(const char* name) {
@@ -89,10 +99,8 @@ void Kivo::locate_configuration() {
   MarkerState marker{view.marker_row, view.applied_marker_style};
   const char* named = pc.dos_getenv(kConfigVariable);
   if (named != nullptr) {
-    // The whole value names the file itself; one too long for the buffer
-    // counts as a file that cannot be opened.
-    config.path_usable = std::strlen(named) < kNameBufferBytes;
-    if (config.path_usable) std::strcpy(config.config_path, named);
+    // The whole value names the file itself, however long.
+    config.config_path = named;
   } else {
     if (!exists(pc, config.config_dir)) {
       char found[kNameBufferBytes];
@@ -102,12 +110,9 @@ void Kivo::locate_configuration() {
         config.config_dir[0] = '\0';
       }
     }
-    const int n = std::snprintf(config.config_path, sizeof config.config_path, "%s\\%s",
-                                config.config_dir, kConfigFileName);
-    config.path_usable = n > 0 && static_cast<size_t>(n) < sizeof config.config_path;
+    config.config_path = std::string(config.config_dir) + "\\" + kConfigFileName;
   }
-  if (!config.path_usable ||
-      load_settings(pc, config.config_path, settings, marker) != SettingsLoad::kLoaded) {
+  if (load_settings(pc, config.config_path.c_str(), settings, marker) != SettingsLoad::kLoaded) {
     // No file, or not a settings file: the defaults, with nothing said.
     default_settings(settings, config.config_dir, marker);
   }
@@ -177,12 +182,9 @@ int Kivo::run(std::vector<std::string>& args) {
     if (picked == nullptr) continue;
     const std::string chosen = picked;
     if (key == kAppendFile) {
-      // The status line keeps the first file's name.
-      line_count = static_cast<int16_t>(
-          line_count + load_screen.settle(lines.append_file(chosen.c_str()), false));
+      append_file(chosen.c_str());
     } else {
-      line_count = reload_file(chosen.c_str());
-      set_file_name(chosen.c_str());
+      reload_file(chosen.c_str());
     }
   }
   shutdown();

@@ -77,9 +77,13 @@ class Kivo {
   // The file cycle's pick list over the command line's names.
   const char* pick();
   void set_file_name(const char* name);
-  // Releases the text and loads the file in its place; a file that cannot
-  // be opened ends the run.
-  int16_t reload_file(const char* name);
+  // Adds the file's lines after the text; a file that cannot be opened is
+  // reported and changes nothing.
+  void append_file(const char* name);
+  // Loads the file in place of the text once it is open; a file that cannot
+  // be opened is reported and leaves the text, its line count and name as
+  // they were.
+  void reload_file(const char* name);
 };
 
 }  // namespace kivo

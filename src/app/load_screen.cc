@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/file_reports.h"
 #include "dos/dos.h"
 #include "dos/dos_limits.h"
 
@@ -31,15 +32,27 @@ int16_t LoadScreen::settle(const LoadResult& result, bool usage) {
       break;
     case LoadStatus::kLineLimit:
     case LoadStatus::kOutOfMemory:
-      dialogs_.dlg_message(
-          1, kMessageRow,
-          result.status == LoadStatus::kLineLimit ? texts::kLineLimit : texts::kOutOfMemory);
+    case LoadStatus::kReadFault:
+      dialogs_.dlg_message(1, kMessageRow,
+                           result.status == LoadStatus::kLineLimit     ? texts::kLineLimit
+                           : result.status == LoadStatus::kOutOfMemory ? texts::kOutOfMemory
+                                                                       : texts::kReadFault);
       page_.invalidate();
       break;
     case LoadStatus::kOpenFailed:
       open_failed(result.error, usage);
   }
   return result.lines;
+}
+
+bool LoadScreen::settle_requested(const LoadResult& result, const char* name, int16_t& lines) {
+  if (result.status != LoadStatus::kOpenFailed) {
+    lines = settle(result, false);
+    return true;
+  }
+  report_in_box(dialogs_, kMessageRow, texts::kCannotOpen, name, result.error);
+  page_.invalidate();
+  return false;
 }
 
 void LoadScreen::open_failed(int error, bool usage) {

@@ -4,11 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/file_reports.h"
 #include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
 
 namespace kivo {
+namespace {
+
+constexpr int16_t kSaveReportRow = 10;
+
+}  // namespace
 
 MarkerMode Viewer::marker_mode() const {
   return MarkerMode{settings_.marker_style(), settings_.marker_anchor()};
@@ -67,8 +73,8 @@ void Viewer::merge(int16_t& line_count) {
   if (name == nullptr) return;
   // The chooser's storage is reused by the next pick list.
   const std::string chosen = name;
-  line_count = load_screen_.settle(
-      lines_.merge_file(chosen.c_str(), view_.current_line(), line_count), false);
+  load_screen_.settle_requested(lines_.merge_file(chosen.c_str(), view_.current_line(), line_count),
+                                chosen.c_str(), line_count);
 }
 
 void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
@@ -254,9 +260,13 @@ void Viewer::colour_setup(int16_t&) {
 }
 
 void Viewer::save_configuration(int16_t&) {
-  if (!config_.path_usable) return;
-  // A save that fails keeps the settings in force and says nothing.
-  static_cast<void>(save_settings(pc_, config_.config_path, settings_, view_.marker_row));
+  // A save that fails keeps the settings in force and says why; one that
+  // succeeds says nothing.
+  int error = 0;
+  if (save_settings(pc_, config_.config_path.c_str(), settings_, view_.marker_row, &error) !=
+      SettingsSave::kSaved) {
+    report_in_box(dialogs_, kSaveReportRow, texts::kSettingsNotSaved, "", error);
+  }
 }
 
 void Viewer::show_help(int16_t&) {

@@ -8,6 +8,7 @@
 #define KIVO_APP_VIEWER_H_
 
 #include <cstdint>
+#include <string>
 
 #include "app/commands.h"
 #include "app/deletion_commands.h"
@@ -42,13 +43,12 @@ struct NameList {
   int pick_position = 0;
 };
 
-// Where the configuration file is; owned by start-up.
+// Where the configuration file is; owned by start-up. The path may be of
+// any length (KIVO may name any file): the machine's file services take it
+// whole.
 struct ConfigLocation {
   char config_dir[kNameBufferBytes] = "\\VELMARO";
-  char config_path[kNameBufferBytes] = {};
-  // False when the path did not fit its buffer: defaults are used and F2
-  // writes nothing.
-  bool path_usable = false;
+  std::string config_path;
 };
 
 class Viewer {

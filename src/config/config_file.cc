@@ -30,20 +30,17 @@ void default_name(char* field, const char* config_dir, const char* pattern) {
   std::snprintf(field, kDosNameBytes, "%s\\%s", config_dir, pattern);
 }
 
-// The temporary file of a save: the configuration file's name with the
-// extension ".$$$", in its directory.
-std::string temporary_name(const char* path) {
-  const char* base = base_name(path);
-  const char* dot = std::strchr(base, '.');
-  std::string name(path, dot != nullptr ? dot : base + std::strlen(base));
-  return name + ".$$$";
-}
-
 }  // namespace
 
 SettingsLoad load_settings(Machine& pc, const char* path, Settings& settings, MarkerState marker) {
+  DosFileStatus status;
+  if (pc.dos_file_status(path, status) != 0 || status.kind != FileKind::kRegular) {
+    return SettingsLoad::kNoFile;
+  }
   DosFile f(pc);
   if (f.open(path, "rb") != 0) return SettingsLoad::kNoFile;
+  // The name may have been given to something else since.
+  if (f.status(status) != 0 || status.kind != FileKind::kRegular) return SettingsLoad::kNoFile;
   const size_t items = f.read(settings.bytes.data(), kSettingsBytes, 1);
   f.close();
   if (items != 1) return SettingsLoad::kNotSettings;
@@ -57,28 +54,60 @@ SettingsLoad load_settings(Machine& pc, const char* path, Settings& settings, Ma
   return SettingsLoad::kLoaded;
 }
 
-SettingsSave save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row) {
-  // The record goes to a temporary file next to the old one, which it
-  // replaces only once it is written whole: a full disk or a failing drive
-  // leaves the saved settings as they were.
-  const std::string temp = temporary_name(path);
+int settings_refusal(const DosTarget& target) {
+  const DosFileStatus& file = target.status;
+  if (target.exists) {
+    switch (file.kind) {
+      case FileKind::kRegular:
+        break;
+      case FileKind::kDirectory:
+        return EISDIR;
+      case FileKind::kCharDevice:
+      case FileKind::kBlockDevice:
+        return file.terminal ? kErrorIsTerminal : kErrorIsDevice;
+      case FileKind::kFifo:
+        return kErrorIsPipe;
+      default:
+        return kErrorNotRegular;
+    }
+  }
+  // A link planted by another user, in a directory others may write,
+  // would have the save overwrite any file the user may write.
+  if (target.through_link && !target.links_owned) return kErrorForeignLink;
+  if (target.through_link && target.exists && !file.owned) return kErrorForeignTarget;
+  if (target.shared_directory && target.exists && !file.owned) return kErrorForeignFile;
+  if (target.exists && (file.mode & kStatWritable) == 0) return EACCES;
+  return 0;
+}
+
+SettingsSave save_settings(Machine& pc, const char* path, Settings& settings, int16_t marker_row,
+                           int* error) {
+  const auto failed = [error](SettingsSave how, int why) {
+    if (error != nullptr) *error = why;
+    return how;
+  };
+  const auto refused = [&](int why) {
+    return failed(why == EACCES ? SettingsSave::kCannotWrite : SettingsSave::kRefused, why);
+  };
+  DosTarget target;
+  if (int err = pc.dos_target_status(path, target)) return failed(SettingsSave::kCannotWrite, err);
+  if (int why = settings_refusal(target)) return refused(why);
+  // The record goes to a new file beside the old one, which it replaces
+  // only once it is written whole: a full disk or a failing drive leaves
+  // the saved settings as they were.
   DosFile f(pc);
-  // Created anew, so that a file or link left under that name by anyone is
-  // never written through; one left over is removed first.
-  int opened = f.open(temp.c_str(), "wbx");
-  if (opened == EEXIST && delete_file(pc, temp.c_str()) == 0) opened = f.open(temp.c_str(), "wbx");
-  if (opened != 0) return SettingsSave::kCannotWrite;
+  if (int err = f.open_replacement(path, "wb", target)) {
+    return failed(SettingsSave::kCannotWrite, err);
+  }
+  // What the name leads to now is the file that will be replaced.
+  if (int why = settings_refusal(target)) return refused(why);
   settings.set_marker_word(static_cast<uint16_t>(
       (settings.marker_word() & 0xFF07) | ((marker_row & kMarkerRowMask) << kMarkerRowShift)));
-  const size_t items = f.write(settings.bytes.data(), kSettingsBytes, 1);
-  const int closed = f.close();
-  if (items != 1 || closed != 0) {
-    delete_file(pc, temp.c_str());
-    return SettingsSave::kWriteFellShort;
-  }
-  if (rename_file(pc, temp.c_str(), path) != 0) {
-    delete_file(pc, temp.c_str());
-    return SettingsSave::kCannotWrite;
+  f.write(settings.bytes.data(), kSettingsBytes, 1);
+  const DosFile::Commit committed = f.commit();
+  if (committed.error != 0) {
+    return failed(committed.data_whole ? SettingsSave::kCannotWrite : SettingsSave::kWriteFellShort,
+                  committed.error);
   }
   return SettingsSave::kSaved;
 }

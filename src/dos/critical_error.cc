@@ -89,8 +89,22 @@ int critical_answer(uint8_t key, DosVersion version) {
       return version.major >= 3 ? kCritAnswerFail : kCritAnswerEnd;
     case 'r':
       return kCritAnswerRetry;
-    default:  // 'i', and an extended key
+    case 'i':
       return kCritAnswerIgnore;
+    default:  // a box that offered nothing: the call fails
+      return kCritAnswerFail;
+  }
+}
+
+uint8_t read_critical_answer(Machine& pc, const char* answer_keys) {
+  for (;;) {
+    uint8_t key = pc.int16_read_key().ascii;
+    // With nothing offered any key closes the box; otherwise only the
+    // letters offered answer it, and no extended key (character code 0)
+    // stands for one.
+    if (answer_keys[0] == '\0') return 0;
+    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
+    if (key != 0 && std::strchr(answer_keys, key) != nullptr) return key;
   }
 }
 
@@ -119,12 +133,7 @@ int critical_error_handler(Machine& pc, uint16_t device_error, uint16_t error_co
   bios_printf(pc, kPlaceRow, kLineCol, "%s", p.place_line);
   bios_printf(pc, kAnswerRow, kLineCol, "%s", p.answer_line);
 
-  uint8_t key;
-  do {
-    key = pc.int16_read_key().ascii;
-    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key + 32);
-  } while (key != 0 && std::strchr(p.answer_keys, key) == nullptr);
-
+  const uint8_t key = read_critical_answer(pc, p.answer_keys);
   pc.int10_set_cursor(page, cursor.row, cursor.col);
   return critical_answer(key, pc.dos_version());
 }

@@ -35,9 +35,15 @@ struct CriticalPrompt {
 CriticalPrompt critical_prompt(uint16_t device_error, uint16_t error_code,
                                const uint8_t* device_header);
 
-// DOS's answer code for the key that ended the wait (0 for an extended
-// key): abort fails the call from DOS 3 on and ends the program before.
+// DOS's answer code for the letter that ended the wait (0 when the box
+// offered none): abort fails the call from DOS 3 on and ends the program
+// before; a box that offered nothing fails the call.
 int critical_answer(uint8_t key, DosVersion version);
+
+// Reads keys through the keyboard BIOS until one is a letter of
+// `answer_keys` (capitals folded); an extended key never answers. With no
+// letters offered, the first key ends the wait, giving 0.
+uint8_t read_critical_answer(Machine& pc, const char* answer_keys);
 
 // Formats like printf (at most 81 characters) and writes the text from
 // (row, col) on display page 0, one character at a time through the video

@@ -4,6 +4,30 @@
 #include <string>
 
 namespace kivo {
+namespace {
+
+struct OwnError {
+  int error;
+  const char* text;
+};
+constexpr OwnError kOwnErrors[] = {
+    {kErrorIsTerminal, "Is the terminal kivo draws on"},
+    {kErrorIsDevice, "Is a device"},
+    {kErrorIsPipe, "Is a named pipe"},
+    {kErrorNotRegular, "Is not a regular file"},
+    {kErrorForeignLink, "Is a link that belongs to another user"},
+    {kErrorForeignTarget, "Is a link to a file of another user"},
+    {kErrorForeignFile, "Belongs to another user, in a directory others may write"},
+};
+
+}  // namespace
+
+const char* error_text(int error) {
+  for (const OwnError& e : kOwnErrors) {
+    if (e.error == error) return e.text;
+  }
+  return std::strerror(error);
+}
 
 const char* base_name(const char* path) {
   const char* base = path;
@@ -16,7 +40,7 @@ const char* base_name(const char* path) {
 void report_error(Machine& pc, const char* message, int error) {
   std::string line = message;
   line += ": ";
-  line += std::strerror(error);
+  line += error_text(error);
   line += '\n';
   pc.write_stderr(line);
 }

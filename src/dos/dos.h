@@ -45,6 +45,20 @@ inline int delete_file(Machine& pc, const char* name) {
 // either as a separator).
 const char* base_name(const char* path);
 
+// Errors of the program's own, numbered past the host's errno values, each
+// with a text in the manner of the standard library's.
+inline constexpr int kErrorIsTerminal = 0x10001;     // the terminal the program draws on
+inline constexpr int kErrorIsDevice = 0x10002;       // a device where a file was wanted
+inline constexpr int kErrorIsPipe = 0x10003;         // a named pipe where a file was wanted
+inline constexpr int kErrorNotRegular = 0x10004;     // a socket or another special file
+inline constexpr int kErrorForeignLink = 0x10005;    // a symbolic link of another user
+inline constexpr int kErrorForeignTarget = 0x10006;  // a link to a file of another user
+inline constexpr int kErrorForeignFile = 0x10007;    // another user's file where others write
+
+// The text of an error: the standard library's for an errno value, the
+// program's own for the errors above.
+const char* error_text(int error);
+
 // Writes "message: <text of error>" and a line feed to standard error, as
 // the standard library's perror does.
 void report_error(Machine& pc, const char* message, int error);

@@ -11,14 +11,45 @@ constexpr uint8_t kEndOrigin = 2;
 
 }  // namespace
 
-int DosFile::open(const char* name, const char* mode) {
+void DosFile::reset(const char* mode) {
   close();
-  const char kind = mode[0];
   text_ = std::strchr(mode, 'b') == nullptr;
-  writing_ = kind != 'r';
-  eof_ = held_cr_ = false;
+  writing_ = mode[0] != 'r';
+  eof_ = held_cr_ = replacing_ = read_skipped_ = write_skipped_ = false;
   error_ = 0;
   pos_ = len_ = 0;
+}
+
+int DosFile::open_replacement(const char* name, const char* mode, DosTarget& target) {
+  reset(mode);
+  if (mode[0] != 'w') return EINVAL;
+  const DosResult r = pc_.dos_create_beside(name, target);
+  if (!r.ok()) return r.error;
+  handle_ = r.value;
+  replacing_ = true;
+  return 0;
+}
+
+DosFile::Commit DosFile::commit() {
+  if (!replacing_) return Commit{close() == 0 ? 0 : error_code() != 0 ? error_code() : EIO, false};
+  Commit result;
+  if (flush() != 0) {
+    result.error = error_code();
+  } else if (int err = pc_.dos_commit(handle_); err != 0) {
+    result.error = err;
+  } else {
+    const DosResult placed = pc_.dos_put_in_place(handle_);
+    handle_ = -1;
+    pos_ = len_ = 0;
+    return Commit{placed.error, placed.value == 1};
+  }
+  close();
+  return result;
+}
+
+int DosFile::open(const char* name, const char* mode) {
+  reset(mode);
+  const char kind = mode[0];
   DosResult r;
   if (kind == 'r') {
     r = pc_.dos_open(name, DosAccess::kRead);
@@ -90,6 +121,7 @@ bool DosFile::fill() {
       error_ = r.error;
     } else if (r.value == 0) {
       eof_ = true;
+      read_skipped_ = r.skipped;
     } else {
       n += static_cast<size_t>(r.value);
     }
@@ -158,6 +190,9 @@ bool DosFile::drain() {
       error_ = ENOSPC;  // DOS reports a full disk as a short write
       break;
     }
+    // A skipped write counts as written, so the rest goes on; the stream
+    // has failed all the same.
+    if (r.skipped) write_skipped_ = true;
     done += static_cast<size_t>(r.value);
   }
   len_ = 0;
@@ -189,12 +224,13 @@ int DosFile::puts(const char* text) {
 int DosFile::flush() {
   if (handle_ < 0) return -1;
   if (writing_ && len_ > 0) drain();
-  return error_ == 0 ? 0 : -1;
+  return error() ? -1 : 0;
 }
 
 int DosFile::close() {
   if (handle_ < 0) return -1;
-  int result = flush();
+  // A replacement that is dropped needs none of its data.
+  int result = replacing_ ? -1 : flush();
   if (pc_.dos_close(handle_) != 0) result = -1;
   handle_ = -1;
   pos_ = len_ = 0;

@@ -8,11 +8,20 @@
 //
 // A stream is opened and closed within one operation of its caller. Errors
 // are errno values (see Machine); once a read or write has failed the
-// stream's error indicator stays set, and flush and close report it.
+// stream's error indicator stays set, and flush and close report it. A
+// read or write whose device fault was answered "ignore" is noted too: a
+// stream that skipped a write fails its flush and close (EIO), though it
+// writes on; one that skipped a read ends its data there.
+//
+// A stream opened with open_replacement writes a new file beside the one a
+// name leads to, which takes that file's place only at commit(): until
+// then, and whenever anything fails, the old file stays as it was, and the
+// new one goes.
 #ifndef KIVO_DOS_DOS_FILE_H_
 #define KIVO_DOS_DOS_FILE_H_
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,7 +42,13 @@ class DosFile {
   // only a file that does not exist (EEXIST otherwise, a link included).
   // Returns 0, or the error with the stream left closed.
   int open(const char* name, const char* mode);
+  // Opens, with "w" or "wb", a new file beside the one `name` leads to (see
+  // Machine::dos_create_beside, which fills `target`). Returns 0, or the
+  // error with the stream left closed.
+  int open_replacement(const char* name, const char* mode, DosTarget& target);
   bool is_open() const { return handle_ >= 0; }
+  // The status of the file open: 0 or the error.
+  int status(DosFileStatus& status) const { return pc_.dos_handle_status(handle_, status); }
 
   // Reads a line as the standard library's fgets does: at most size - 1
   // bytes, stopping after a line feed, then a terminator. Zero bytes in the
@@ -52,16 +67,31 @@ class DosFile {
   // Writes what is buffered. Returns 0, or -1 when this or an earlier write
   // failed.
   int flush();
-  // Flushes and closes. Returns 0 or -1 (also when not open).
+  // Flushes and closes. Returns 0 or -1 (also when not open). A
+  // replacement is dropped, its target left as it was.
   int close();
+  // How commit() ended: 0, or the error and whether the data had reached
+  // the new file whole, only putting it in place having failed.
+  struct Commit {
+    int error = 0;
+    bool data_whole = false;
+  };
+  // Flushes a replacement, writes it to the disk, closes it and puts it in
+  // place of its target; on failure the target stays as it was. A stream
+  // opened otherwise is closed as by close().
+  Commit commit();
 
-  bool error() const { return error_ != 0; }
-  int error_code() const { return error_; }
+  bool error() const { return error_ != 0 || write_skipped_; }
+  int error_code() const { return error_ != 0 ? error_ : write_skipped_ ? EIO : 0; }
   bool at_end() const { return eof_ && pos_ == len_; }
+  // A read whose device fault was ignored ended the data early.
+  bool read_skipped() const { return read_skipped_; }
 
  private:
   static constexpr size_t kBufferBytes = 65535;  // the largest DOS read
 
+  // Closes what is open and sets the stream up for the mode.
+  void reset(const char* mode);
   bool fill();
   // Applies text mode to the n bytes just read; returns the bytes kept.
   size_t translate(size_t n);
@@ -73,7 +103,10 @@ class DosFile {
   bool text_ = true;
   bool writing_ = false;
   bool eof_ = false;
-  bool held_cr_ = false;  // a carriage return that ended the last chunk read
+  bool held_cr_ = false;    // a carriage return that ended the last chunk read
+  bool replacing_ = false;  // opened with open_replacement
+  bool read_skipped_ = false;
+  bool write_skipped_ = false;
   int error_ = 0;
   size_t pos_ = 0;
   size_t len_ = 0;

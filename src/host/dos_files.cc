@@ -13,6 +13,7 @@ namespace kivo {
 namespace {
 
 constexpr int kFirstFileHandle = 5;  // 0..4 are DOS's standard devices
+constexpr uint8_t kSeekEnd = 2;
 constexpr size_t kKeptSearches = 16;
 
 void put16(uint8_t* p, uint16_t v) {
@@ -41,8 +42,6 @@ constexpr StatMode kStatModes[] = {
     {FileKind::kRegular, kStatRegular},
 };
 constexpr uint16_t kStatCharDevice = 0x2000;  // a character device or anything else
-constexpr uint16_t kStatReadable = 0x0100;
-constexpr uint16_t kStatWritable = 0x0080;
 
 }  // namespace
 
@@ -177,11 +176,8 @@ DosResult DosFiles::dos_get_attributes(const char* name) {
   return {classify(path, st), 0};
 }
 
-int DosFiles::dos_file_status(const char* name, DosFileStatus& status) {
-  console_.on_file_call();
-  std::string path;
-  HostStat st;
-  if (int err = stat_name(name, path, st)) return err;
+DosFileStatus DosFiles::status_of(const HostStat& st) {
+  DosFileStatus status;
   status.mode = kStatCharDevice;
   for (const StatMode& m : kStatModes) {
     if (m.kind == st.kind) status.mode = m.mode;
@@ -190,6 +186,29 @@ int DosFiles::dos_file_status(const char* name, DosFileStatus& status) {
   if (st.writable) status.mode |= kStatWritable;
   status.size = st.size;
   status.mtime = st.mtime;
+  status.kind = st.kind;
+  status.links = st.links;
+  status.owned = st.owned;
+  status.replaceable = st.replaceable;
+  status.terminal = st.terminal;
+  return status;
+}
+
+int DosFiles::dos_file_status(const char* name, DosFileStatus& status) {
+  console_.on_file_call();
+  std::string path;
+  HostStat st;
+  if (int err = stat_name(name, path, st)) return err;
+  status = status_of(st);
+  return 0;
+}
+
+int DosFiles::dos_handle_status(int h, DosFileStatus& status) {
+  Handle* e = handle(h);
+  if (e == nullptr) return EBADF;
+  HostStat st;
+  if (int err = files_.fstat(e->fd, st)) return err;
+  status = status_of(st);
   return 0;
 }
 
@@ -229,6 +248,10 @@ DosResult DosFiles::open_handle(const char* name, HostOpen how) {
   console_.on_file_call();
   const std::string path = host_path(name);
   if (path.empty()) return {0, ENOENT};
+  return open_path(path, how);
+}
+
+DosResult DosFiles::open_path(const std::string& path, HostOpen how) {
   int slot = kFirstFileHandle;
   while (slot < static_cast<int>(handles_.size()) && handles_[slot].used) ++slot;
   if (slot == static_cast<int>(handles_.size())) return {0, EMFILE};
@@ -250,7 +273,13 @@ DosResult DosFiles::open_handle(const char* name, HostOpen how) {
     // A large file opened for reading is about to be loaded line by line.
     if (how == HostOpen::kRead && st.kind == FileKind::kRegular) heap_.expect_load(st.size);
   }
-  handles_[slot] = Handle{true, fd, path, device};
+  Handle& opened = handles_[slot];
+  opened = Handle{};
+  opened.used = true;
+  opened.fd = fd;
+  opened.path = path;
+  opened.device = device;
+  opened.writing = how != HostOpen::kRead;
   return {slot, 0};
 }
 
@@ -277,7 +306,8 @@ DosResult DosFiles::dos_read(int h, void* buf, uint16_t count) {
       FileOp::kRead, e->path, e->device, [&] { return files_.read(e->fd, buf, count, got); },
       &ignored);
   if (err != 0) return {0, err};
-  return {ignored ? 0 : static_cast<int32_t>(got), 0};
+  if (ignored) ++skipped_.reads;
+  return {ignored ? 0 : static_cast<int32_t>(got), 0, ignored};
 }
 
 DosResult DosFiles::dos_write(int h, const void* buf, uint16_t count) {
@@ -290,7 +320,8 @@ DosResult DosFiles::dos_write(int h, const void* buf, uint16_t count) {
       FileOp::kWrite, e->path, e->device, [&] { return files_.write(e->fd, buf, count, put); },
       &ignored);
   if (err != 0) return {0, err};
-  return {ignored ? count : static_cast<int32_t>(put), 0};
+  if (ignored) ++skipped_.writes;
+  return {ignored ? count : static_cast<int32_t>(put), 0, ignored};
 }
 
 DosResult DosFiles::dos_seek(int h, int32_t offset, uint8_t origin) {
@@ -301,6 +332,10 @@ DosResult DosFiles::dos_seek(int h, int32_t offset, uint8_t origin) {
   const int err = critical_.guarded(FileOp::kOther, e->path, e->device,
                                     [&] { return files_.seek(e->fd, offset, origin, pos); });
   if (err != 0) return {0, err};
+  // DOS's way of appending, the handle moved to the end before it writes,
+  // means the end at every write on a host where others write too.
+  const bool append = e->writing && origin == kSeekEnd && offset == 0;
+  if (append != e->append && files_.set_append(e->fd, append) == 0) e->append = append;
   return {static_cast<int32_t>(std::min<int64_t>(pos, INT32_MAX)), 0};
 }
 
@@ -310,8 +345,17 @@ int DosFiles::dos_close(int h) {
   if (e == nullptr) return EBADF;
   const int err =
       critical_.guarded(FileOp::kClose, e->path, e->device, [&] { return files_.close(e->fd); });
+  if (!e->replaces.empty()) remove_made_file(*e);
   *e = Handle{};
   return err;
+}
+
+int DosFiles::dos_commit(int h) {
+  console_.on_file_call();
+  Handle* e = handle(h);
+  if (e == nullptr) return EBADF;
+  // Not a write: ignoring a fault here must not pass for data on the disk.
+  return critical_.guarded(FileOp::kOther, e->path, e->device, [&] { return files_.sync(e->fd); });
 }
 
 int DosFiles::dos_rename(const char* from, const char* to) {

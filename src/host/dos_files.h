@@ -31,6 +31,9 @@ namespace kivo {
 struct DosResult {
   int32_t value = 0;
   int error = 0;
+  // A read or write whose device fault the critical-error handler answered
+  // "ignore": it counts as done, but its data was not read or written.
+  bool skipped = false;
   bool ok() const { return error == 0; }
 };
 
@@ -69,10 +72,34 @@ struct DiskTransferArea {
 // File status as the standard library's stat reports it.
 inline constexpr uint16_t kStatDirectory = 0x4000;
 inline constexpr uint16_t kStatRegular = 0x8000;
+inline constexpr uint16_t kStatReadable = 0x0100;
+inline constexpr uint16_t kStatWritable = 0x0080;
 struct DosFileStatus {
   uint16_t mode = 0;
   uint64_t size = 0;  // the host's true size, which may pass DOS's 32 bits
   int64_t mtime = 0;  // seconds since 1970
+  // What the host says of the file beyond the standard library's fields.
+  FileKind kind = FileKind::kOther;
+  uint64_t links = 1;        // its names (hard links)
+  bool owned = false;        // it belongs to the user
+  bool replaceable = false;  // a new file put in its place would be what it is (HostStat)
+  bool terminal = false;     // the terminal the machine draws on
+};
+
+// The file a name leads to, at the end of its symbolic links.
+struct DosTarget {
+  bool exists = false;            // the file is there; otherwise the name would create it
+  DosFileStatus status;           // when it exists
+  bool through_link = false;      // the name is a symbolic link (or several, one to the next)
+  bool links_owned = true;        // each of them belongs to the user
+  bool shared_directory = false;  // others may write the directory the file is in
+};
+
+// The critical errors answered so far by letting a read or write count as
+// done (see DosResult::skipped).
+struct SkippedTransfers {
+  int reads = 0;
+  int writes = 0;
 };
 
 // The host ports and parts the file services use.
@@ -103,6 +130,11 @@ class DosFiles {
   DosResult dos_get_attributes(const char* name);
   // The file status behind the standard library's stat.
   int dos_file_status(const char* name, DosFileStatus& status);
+  // The same of an open handle.
+  int dos_handle_status(int handle, DosFileStatus& status);
+  // What a name leads to (DosTarget): 0, or the error when the directory it
+  // leads into cannot be found or its links go round (ELOOP).
+  int dos_target_status(const char* name, DosTarget& target);
 
   // --- File handles (INT 21h) ------------------------------------------------
   // 3Dh, 3Ch, 3Fh, 40h, 42h, 3Eh. Opening an existing read-only file for
@@ -114,9 +146,33 @@ class DosFiles {
   DosResult dos_create_new(const char* name);
   DosResult dos_read(int handle, void* buf, uint16_t count);
   DosResult dos_write(int handle, const void* buf, uint16_t count);
+  // A handle open for writing that is moved to the end of its file (offset
+  // 0 from the end) writes at the file's end at every write from then on,
+  // wherever others have taken the end meanwhile, until it is moved again.
   DosResult dos_seek(int handle, int32_t offset, uint8_t origin);
-  // The handle is free afterwards, also when the close failed.
+  // The handle is free afterwards, also when the close failed. The file of
+  // a handle made by dos_create_beside is removed.
   int dos_close(int handle);
+  // 68h: writes what the host holds of the file to its disk.
+  int dos_commit(int handle);
+
+  // --- Replacing a file whole ------------------------------------------------
+  // 5Ah, in the directory of a name's file: creates an empty file under a
+  // name that stands for nothing yet ("1A2B3C4D.$$$") in the directory of
+  // the file `name` leads to (through its symbolic links), readable by the
+  // user alone while it is written, and opens it for writing, to take that
+  // file's place through dos_put_in_place. `target`
+  // gets what the name led to at that moment: the file that will be
+  // replaced. Closing the handle instead removes the new file, and only it.
+  DosResult dos_create_beside(const char* name, DosTarget& target);
+  // Closes a handle of dos_create_beside and renames its file over the
+  // target (taking a replaced file's mode, owner and group first, or with
+  // none the mode of a file created anew; a read-only file is not replaced:
+  // EACCES, as DOS would not delete it). On
+  // failure the new file is removed and the target stays as it was; value
+  // is 1 when the close succeeded and the renaming failed. The handle is
+  // free afterwards.
+  DosResult dos_put_in_place(int handle);
   // 56h: gives a file another name; 0 or the error. Unlike DOS's, it
   // replaces a file of the new name, in one step, so that a file written
   // under a temporary name can take the place of the old one without a
@@ -132,6 +188,7 @@ class DosFiles {
   void install_critical_error_handler(CriticalErrorHandler handler) {
     critical_.install(std::move(handler));
   }
+  const SkippedTransfers& skipped_transfers() const { return skipped_; }
 
   // --- Names -----------------------------------------------------------------
   // See DosNames.
@@ -172,6 +229,12 @@ class DosFiles {
     int fd = -1;
     std::string path;
     bool device = false;
+    bool writing = false;
+    bool append = false;  // moved to its file's end (see dos_seek)
+    // A handle of dos_create_beside: the host path of the file it replaces,
+    // and which file its own is.
+    std::string replaces;
+    uint64_t file_device = 0, file_inode = 0;
   };
   struct Found {
     std::string name;
@@ -186,6 +249,14 @@ class DosFiles {
 
   Handle* handle(int h);
   DosResult open_handle(const char* name, HostOpen how);
+  DosResult open_path(const std::string& path, HostOpen how);
+  // Where a host path leads (see DosTarget); `final_path` is the file's
+  // host path. 0 or the errno.
+  int resolve(const std::string& path, std::string& final_path, DosTarget& target);
+  // Removes the file a handle of dos_create_beside made, once it is sure
+  // that the name still stands for that file.
+  void remove_made_file(const Handle& h);
+  static DosFileStatus status_of(const HostStat& st);
   // The host's stat of a DOS name under the critical-error rules; 0 or the
   // errno.
   int stat_name(const char* name, std::string& path, HostStat& st);
@@ -207,6 +278,8 @@ class DosFiles {
   std::deque<Search> searches_;
   uint32_t next_search_id_ = 1;
   std::array<Handle, 20> handles_;
+  SkippedTransfers skipped_;
+  uint32_t next_temporary_ = 0;  // the seed of the names dos_create_beside tries
 };
 
 }  // namespace kivo

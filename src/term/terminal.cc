@@ -311,6 +311,8 @@ void TerminalMachine::take_over() {
   tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_ < 0) no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
   if (tcgetattr(tty_, &saved_) != 0) no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
+  // The terminal is no file to view or to write to.
+  posix.set_terminal(tty_, true);
   utf8_ = locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   if (!terminfo_load(tty_)) {
     const char* term = std::getenv("TERM");

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/dos.h"
 #include "dos/dos_file.h"
 
 namespace kivo {
@@ -35,6 +36,9 @@ std::optional<size_t> LineStore::line_length(int i) const {
 int LineStore::open(DosFile& file, const char* name) {
   // A name longer than the file name buffer is refused, never cut.
   if (std::strlen(name) >= kNameBufferBytes) return ENAMETOOLONG;
+  // Its text would be the keys typed.
+  DosFileStatus status;
+  if (pc_.dos_file_status(name, status) == 0 && status.terminal) return kErrorIsTerminal;
   return file.open(name, "r");
 }
 
@@ -77,6 +81,21 @@ LoadResult LineStore::load_file(const char* name) {
     entries_[0] = end_line_;  // the empty text
     return LoadResult{LoadStatus::kOpenFailed, 0, error};
   }
+  return load_open(file, name);
+}
+
+LoadResult LineStore::reload_file(const char* name) {
+  DosFile file(pc_);
+  if (const int error = open(file, name); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
+  free_lines();
+  listener_.text_replaced();
+  std::fill(std::begin(entries_), std::end(entries_), nullptr);
+  return load_open(file, name);
+}
+
+LoadResult LineStore::load_open(DosFile& file, const char* name) {
   const int first_page = listener_.first_page_lines();
   int n = 0;
   LoadStatus status = LoadStatus::kComplete;
@@ -88,6 +107,7 @@ LoadResult LineStore::load_file(const char* name) {
   }
   entries_[n] = end_line_;
   entries_[n + 1] = nullptr;
+  if (status == LoadStatus::kComplete && file.read_skipped()) status = LoadStatus::kReadFault;
   file.close();
   return LoadResult{status, static_cast<int16_t>(n), 0};
 }
@@ -107,6 +127,7 @@ LoadResult LineStore::append_file(const char* name) {
   }
   entries_[e] = end_line_;
   entries_[e + 1] = nullptr;
+  if (status == LoadStatus::kComplete && file.read_skipped()) status = LoadStatus::kReadFault;
   file.close();
   return LoadResult{status, static_cast<int16_t>(e - first), 0};
 }

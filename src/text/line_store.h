@@ -37,7 +37,8 @@ enum class LoadStatus {
   kComplete,     // the whole file is in the table
   kLineLimit,    // the table is full: the lines read before stay
   kOutOfMemory,  // no memory for a line: the lines read stay, all but the last
-  kOpenFailed,   // the file cannot be opened (or its name is too long)
+  kReadFault,    // a read's device fault was ignored: the lines read before it stay
+  kOpenFailed,   // the file cannot be opened (or its name is too long, or it is the terminal)
 };
 
 struct LoadResult {
@@ -78,6 +79,9 @@ class LineStore {
   // memory, all but the last line). A file that cannot be opened leaves the
   // empty text.
   [[nodiscard]] LoadResult load_file(const char* name);
+  // As load_file, but only once the file is open: a file that cannot be
+  // opened leaves the text as it was, and the listener hears nothing.
+  [[nodiscard]] LoadResult reload_file(const char* name);
   // Adds the file's lines after the last line; a file that cannot be
   // opened changes nothing.
   [[nodiscard]] LoadResult append_file(const char* name);
@@ -129,8 +133,11 @@ class LineStore {
   // or -1 at the end of the file.
   int read_line(class DosFile& file);
   // 0, or why the file cannot be opened (a name too long for the file name
-  // buffer is refused, never cut).
+  // buffer is refused, never cut, and so is the terminal the program draws
+  // on: kErrorIsTerminal).
   int open(class DosFile& file, const char* name);
+  // load_file's reading, from the open file.
+  LoadResult load_open(class DosFile& file, const char* name);
   // Stores the line just read in entry `at` and moves `at` on: kComplete.
   // Otherwise the load must stop: the table is full, or memory ran out (and
   // the line before was given up too).

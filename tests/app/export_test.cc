@@ -7,11 +7,16 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_fixture.h"
 
 namespace kivo {
 namespace {
+
+// The name part of the new file an export writes before it takes its
+// target's place.
+constexpr char kNewFile[] = ".$$$";
 
 class ExportTest : public RunTest {
  protected:
@@ -200,27 +205,31 @@ TEST_F(ExportTest, AFullDiskIsReportedAndTheOldContentStays) {
   m.press("Space");
   EXPECT_EQ(m.screen(), page);
 
-  m.fail_host_call(HostCall::kWrite, ENOSPC, 1, "new.txt");
+  // A file created is written under a name of its own first: the fault
+  // strikes there, and no part of the new file is left.
+  m.fail_host_call(HostCall::kWrite, ENOSPC, 1, kNewFile);
   export_to("new.txt");
   EXPECT_EQ(cells(11, 5, 17), "File Output Error");
-  EXPECT_EQ(m.read_file("new.txt"), "");
+  EXPECT_FALSE(exists("new.txt"));
+  EXPECT_EQ(m.names(), std::vector<std::string>({"out.txt", "t.txt"}));
 }
 
 TEST_F(ExportTest, AFailedCloseIsAnOutputErrorToo) {
   open();
-  m.fail_host_call(HostCall::kClose, EIO, 1, "out.txt");
+  m.fail_host_call(HostCall::kClose, EIO, 1, kNewFile);
   export_to("out.txt");
   // EIO is a device fault: the prompt first, then the report of its failure.
   EXPECT_EQ(cells(8, 20, 34), "Critical Error: General Failure   ");
   m.press("a");
   EXPECT_EQ(cells(11, 5, 17), "File Output Error");
+  EXPECT_FALSE(exists("out.txt"));
 }
 
 TEST_F(ExportTest, AWriteFaultIsRetriedThroughThePromptAndThePageRepainted) {
   open();
   mark_lines_2_to_3();
   const std::string page = m.screen();
-  m.fail_host_call(HostCall::kWrite, EIO, 1, "out.txt");
+  m.fail_host_call(HostCall::kWrite, EIO, 1, kNewFile);
   export_to("out.txt");
   EXPECT_EQ(cells(8, 20, 27), "Critical Error: Write Fault");
   EXPECT_EQ(cells(10, 20, 8), "Drive: C");
@@ -242,7 +251,9 @@ TEST_F(ExportTest, ATargetWhoseAttributesCannotBeReadIsNotCreatedOver) {
   EXPECT_EQ(m.read_file("keep.txt"), "precious\n");
 }
 
-TEST_F(ExportTest, ADeviceFaultNamesTheDeviceAndIgnoringItCountsTheWriteAsDone) {
+// Ignoring lets the export go on, but what was skipped is lost: the export
+// is reported as failed, never passed off as done.
+TEST_F(ExportTest, ADeviceFaultNamesTheDeviceAndIgnoringItIsReportedAsAnOutputError) {
   open();
   m.fail_host_call(HostCall::kWrite, EIO, 1, "/dev/null");
   export_to("/dev/null");
@@ -250,7 +261,8 @@ TEST_F(ExportTest, ADeviceFaultNamesTheDeviceAndIgnoringItCountsTheWriteAsDone) 
   EXPECT_EQ(cells(8, 20, 27), "Critical Error: Write Fault");
   EXPECT_EQ(cells(10, 20, 16), "Device: null    ");
   m.press("i");
-  EXPECT_EQ(m.screen().find("File Output Error"), std::string::npos);
+  EXPECT_EQ(cells(11, 5, 17), "File Output Error");
+  m.press("Space");
   EXPECT_TRUE(m.waiting());
 }
 
@@ -261,7 +273,7 @@ TEST(ExportUnderOldDos, AbortingAWriteFaultEndsTheProgram) {
   m.set_env("HOME", m.dir().c_str());
   m.write_file("t.txt", "one\n");
   m.start(kivo_main, {"t.txt"});
-  m.fail_host_call(HostCall::kWrite, EIO, 1, "out.txt");
+  m.fail_host_call(HostCall::kWrite, EIO, 1, kNewFile);
   m.press("F1");
   m.type("out.txt");
   m.press("Enter");

@@ -1,7 +1,8 @@
 // Configuration files as a user may find them (missing, cut short, too
 // long, garbage, a directory, unreadable) at start-up, and F2 saving over
 // them, on a full disk and over a read-only file: the viewer starts with
-// what it can use, and a save either leaves a whole record or the old file.
+// what it can use, and a save either leaves a whole record or the old file
+// and says why.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -36,12 +37,13 @@ std::string random_bytes(size_t n, unsigned seed) {
   return out;
 }
 
-std::set<std::string> names_in(const HeadlessMachine& m) {
-  std::set<std::string> names;
+// The new files a save made ("*.$$$") and left.
+int new_files(const HeadlessMachine& m) {
+  int n = 0;
   for (const auto& e : std::filesystem::directory_iterator(m.dir())) {
-    names.insert(e.path().filename().string());
+    if (e.path().filename().string().ends_with(".$$$")) ++n;
   }
-  return names;
+  return n;
 }
 
 enum class Shape { kNone, kBytes, kDirectory, kUnreadable };
@@ -104,9 +106,11 @@ TEST(HostileConfigTest, TheViewerStartsWithWhatItCanUseAndF2LeavesAWholeRecord) 
       ASSERT_EQ(saved.size(), 164u) << c.what;
       EXPECT_EQ(saved.substr(144, 6), "TARNIV") << c.what;
     } else {
+      EXPECT_EQ(m.cells(11, 5, 34), "Settings not saved: Is a directory") << c.what;
+      m.press("Space");
       EXPECT_TRUE(std::filesystem::is_directory(m.file(kCfg))) << c.what;
     }
-    EXPECT_EQ(names_in(m).count("KIVO.$$$"), 0u) << c.what;
+    EXPECT_EQ(new_files(m), 0) << c.what;
     m.press("Alt-X");
     EXPECT_EQ(m.exit_status(), 0) << c.what;
   }
@@ -120,8 +124,10 @@ TEST_F(ConfigSaveTest, F2OnAFullDiskKeepsTheSavedSettingsForTheNextStart) {
   m.press("F6");  // no status line
   m.fail_host_call(HostCall::kWrite, ENOSPC);
   m.press("F2");
+  EXPECT_EQ(m.cells(11, 5, 47), "Settings not saved: No space left on device    ");
+  m.press("Space");
   EXPECT_EQ(m.read_file(kCfg), bottom_bar_record());
-  EXPECT_EQ(names_in(m).count("KIVO.$$$"), 0u);
+  EXPECT_EQ(new_files(m), 0);
   m.press("Alt-X");
   EXPECT_EQ(m.exit_status(), 0);
 
@@ -139,9 +145,11 @@ TEST_F(ConfigSaveTest, F2OverAReadOnlyFileLeavesItAndTheViewerGoesOn) {
   m.write_file(kCfg, bottom_bar_record());
   ASSERT_EQ(chmod(m.file(kCfg).c_str(), 0444), 0);
   open(numbered(30));
-  m.press("F6 F2 Down");
+  m.press("F6 F2");
+  EXPECT_EQ(m.cells(11, 5, 37), "Settings not saved: Permission denied");
+  m.press("Down");
   EXPECT_EQ(m.read_file(kCfg), bottom_bar_record());
-  EXPECT_EQ(names_in(m).count("KIVO.$$$"), 0u);
+  EXPECT_EQ(new_files(m), 0);
   ASSERT_TRUE(m.waiting());
   EXPECT_EQ(m.screen().find("Current Line"), std::string::npos);  // F6 still in force
 }

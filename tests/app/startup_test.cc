@@ -160,12 +160,28 @@ TEST_F(ConfigSearchTest, TheVariableNamesTheFileItself) {
   EXPECT_FALSE(std::filesystem::exists(m.file("VELMARO/KIVO.CFG")));
 }
 
-TEST_F(ConfigSearchTest, AVariableTooLongForTheBufferMeansDefaultsAndNoSave) {
-  const std::string name = m.dir() + "/" + std::string(70, 'c');
+// A path far longer than DOS names: F2 saves there, and the next start
+// reads what it saved.
+TEST_F(ConfigSearchTest, AVariableOfAnyLengthNamesTheFile) {
+  const std::string dir = m.dir() + "/" + std::string(150, 'd');
+  std::filesystem::create_directory(dir);
+  const std::string name = dir + "/" + std::string(90, 'c') + ".cfg";
   m.set_env("KIVO", name.c_str());
-  saved_after_f2();
-  EXPECT_FALSE(std::filesystem::exists(name));
+  m.write_file("t.txt", numbered(30));
+  start({"t.txt"});
+  m.press("F6 F2");  // the status line at the bottom
+  EXPECT_EQ(rows(24, 1).substr(0, 24), "      4 < Current Line  ");
+  m.press("Alt-X");
+  ASSERT_EQ(m.exit_status(), 0);
+  ASSERT_EQ(m.read_file(name.substr(m.dir().size() + 1)).size(), 164u);
   EXPECT_FALSE(std::filesystem::exists(m.file("KIVO.CFG")));
+
+  HeadlessMachine next;
+  next.set_env("HOME", next.dir().c_str());
+  next.set_env("KIVO", name.c_str());
+  next.write_file("t.txt", numbered(30));
+  next.start(kivo_main, {"t.txt"});
+  EXPECT_EQ(next.rows(24, 1).substr(0, 24), "      4 < Current Line  ");
 }
 
 TEST_F(ConfigSearchTest, TheFileFoundIsReadAtStart) {

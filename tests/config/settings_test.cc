@@ -250,10 +250,10 @@ TEST(SaveSettings, FailedOpenAndShortWriteAreReported) {
   }
 }
 
-// The names in the machine's directory.
-std::set<std::string> names_in(const HeadlessMachine& m) {
+// The names in the machine's directory, or in a directory in it.
+std::set<std::string> names_in(const HeadlessMachine& m, const char* dir = "") {
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(m.dir())) {
+  for (const auto& e : std::filesystem::directory_iterator(m.dir() + "/" + dir)) {
     names.insert(e.path().filename().string());
   }
   return names;
@@ -302,9 +302,9 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileAsItWas) {
   }
 }
 
-// Whatever stands under the temporary name is never written through, and a
-// settings file behind a link is updated where it lives, keeping its
-// permissions.
+// A file of the user's own named like a temporary file (KIVO.$$$, here a
+// link) is neither written through nor removed, and a settings file behind
+// a link of the user's is updated where it lives, keeping its permissions.
 TEST(SaveSettings, LinksAreNeitherFollowedForTheTemporaryFileNorReplaced) {
   HeadlessMachine m;
   Settings s;
@@ -323,7 +323,9 @@ TEST(SaveSettings, LinksAreNeitherFollowedForTheTemporaryFileNorReplaced) {
   struct stat st;
   ASSERT_EQ(stat(m.file("dot/real.cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m.file("KIVO.$$$"))));
+  EXPECT_TRUE(std::filesystem::is_symlink(m.file("KIVO.$$$")));
+  EXPECT_EQ(names_in(m), (std::set<std::string>{"KIVO.$$$", kCfg, "dot", "victim.txt"}));
+  EXPECT_EQ(names_in(m, "dot"), std::set<std::string>{"real.cfg"});
 }
 
 TEST(SaveSettings, TheTemporaryFileStandsNextToTheConfigurationFile) {
@@ -332,7 +334,7 @@ TEST(SaveSettings, TheTemporaryFileStandsNextToTheConfigurationFile) {
   Settings s;
   s.bytes = signed_image();
   // The temporary file is where the full disk strikes.
-  m.fail_host_call(HostCall::kWrite, ENOSPC, 1, "CFG.DIR/KIVO.$$$");
+  m.fail_host_call(HostCall::kWrite, ENOSPC, 1, "CFG.DIR/");
   EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), SettingsSave::kWriteFellShort);
   EXPECT_EQ(save_settings(m, "CFG.DIR\\KIVO.CFG", s, 4), SettingsSave::kSaved);
   EXPECT_EQ(m.read_file("CFG.DIR/KIVO.CFG"), as_string(s.bytes));

@@ -74,7 +74,9 @@ TEST(CriticalPrompt, DiskErrorBoxNamesTheErrorAndDriveAndStaysAfterTheAnswer) {
   EXPECT_EQ(p.m.cursor_state().col, 9);
 }
 
-TEST(CriticalPrompt, LettersAndExtendedKeysGiveTheAnswerCodesForTheDosVersion) {
+// Only the letters offered answer: no extended key stands for Ignore, not
+// even one whose scan code is a letter's (Ctrl-F4 is 61h, "a"; Alt-F2 69h, "i").
+TEST(CriticalPrompt, OnlyTheLettersGiveTheAnswerCodesForTheDosVersion) {
   struct Case {
     const char* keys;
     DosVersion version;
@@ -86,8 +88,8 @@ TEST(CriticalPrompt, LettersAndExtendedKeysGiveTheAnswerCodesForTheDosVersion) {
       {"r", {5, 0}, kCritAnswerRetry},
       {"R", {2, 0}, kCritAnswerRetry},
       {"I", {5, 0}, kCritAnswerIgnore},
-      {"Up", {5, 0}, kCritAnswerIgnore},
-      {"F1", {2, 0}, kCritAnswerIgnore},
+      {"Up F1 Alt-F2 Ctrl-F4 r", {5, 0}, kCritAnswerRetry},
+      {"F1 Down a", {2, 0}, kCritAnswerEnd},
       {"x Esc Enter 1 r", {5, 0}, kCritAnswerRetry},
   };
   for (const Case& c : cases) {
@@ -106,12 +108,23 @@ TEST(CriticalPrompt, OnlyTheAllowedAnswersAreOfferedAndAccepted) {
   retry_only.m.press("R");
   EXPECT_EQ(retry_only.answer, kCritAnswerRetry);
 
+  // A box that offers nothing is closed by any key, and the call fails.
   Prompt none;
-  none.ask(0, 10, "a r i");
+  none.ask(0, 10, "");
   EXPECT_TRUE(none.m.waiting());
   EXPECT_EQ(none.line(12), "?                                     ");
   none.m.press("Down");
-  EXPECT_EQ(none.answer, kCritAnswerIgnore);
+  EXPECT_EQ(none.answer, kCritAnswerFail);
+}
+
+TEST(CriticalPrompt, ExtendedKeysLeaveTheBoxWaiting) {
+  Prompt p;
+  p.ask(kAllAnswers | 2, 10, "Up Down F1 F10 Alt-I Alt-F2 Ctrl-F4 PgDn");
+  EXPECT_TRUE(p.m.waiting());
+  EXPECT_EQ(p.answer, -1);
+  EXPECT_EQ(p.line(12), "Abort Retry Ignore ?                  ");
+  p.m.press("i");
+  EXPECT_EQ(p.answer, kCritAnswerIgnore);
 }
 
 TEST(CriticalPrompt, ErrorTextsAndThePlaceOfTheError) {

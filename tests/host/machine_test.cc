@@ -671,13 +671,18 @@ TEST_F(CriticalTest, IgnoreEndsReadsCountsWritesAndFailsOtherCalls) {
   DosResult r = m.dos_read(h, buf, 5);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.value, 0);
+  EXPECT_TRUE(r.skipped);  // the caller can tell the end from a skipped read
   m.fail_host_call(HostCall::kWrite, EIO);
   r = m.dos_write(h, "abc", 3);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.value, 3);
+  EXPECT_TRUE(r.skipped);
+  EXPECT_FALSE(m.dos_write(h, "abc", 3).skipped);
   m.fail_host_call(HostCall::kOpen, EIO);
   EXPECT_EQ(m.dos_open("data.txt", DosAccess::kRead).error, EIO);
   EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(m.skipped_transfers().reads, 1);
+  EXPECT_EQ(m.skipped_transfers().writes, 1);
 }
 
 TEST_F(CriticalTest, EndStopsTheProgram) {

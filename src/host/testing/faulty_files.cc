@@ -4,14 +4,18 @@
 
 namespace kivo {
 
-void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part) {
-  rules_.push_back({call, error, times, std::move(path_part)});
+void FaultyFiles::fail(HostCall call, int error, int times, std::string path_part, int after) {
+  rules_.push_back({call, error, times, std::move(path_part), after});
 }
 
 int FaultyFiles::fault(HostCall call, const std::string& path) {
   ++counts_[static_cast<int>(call)];
   for (Rule& r : rules_) {
     if (r.call == call && r.times > 0 && path.find(r.path_part) != std::string::npos) {
+      if (r.after > 0) {
+        --r.after;
+        continue;
+      }
       --r.times;
       return r.error;
     }
@@ -29,7 +33,9 @@ const std::string& FaultyFiles::path_of(int fd) const {
 
 int FaultyFiles::open(const std::string& path, HostOpen how, int& fd) {
   if (int e = fault(HostCall::kOpen, path)) return e;
-  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew) ++changes_;
+  if (how == HostOpen::kCreate || how == HostOpen::kCreateNew || how == HostOpen::kCreatePrivate) {
+    ++changes_;
+  }
   int e = base_.open(path, how, fd);
   if (e == 0) open_.push_back({fd, path});
   return e;
@@ -42,6 +48,7 @@ int FaultyFiles::read(int fd, void* buf, size_t count, size_t& got) {
 
 int FaultyFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   if (int e = fault(HostCall::kWrite, path_of(fd))) return e;
+  if (before_write_) before_write_(path_of(fd));
   ++changes_;
   return base_.write(fd, buf, count, put);
 }
@@ -68,6 +75,23 @@ int FaultyFiles::fstat(int fd, HostStat& st) {
   return base_.fstat(fd, st);
 }
 
+int FaultyFiles::link_status(const std::string& path, HostLink& link) {
+  return base_.link_status(path, link);
+}
+
+int FaultyFiles::real_path(const std::string& path, std::string& out) {
+  return base_.real_path(path, out);
+}
+
+int FaultyFiles::sync(int fd) {
+  if (int e = fault(HostCall::kSync, path_of(fd))) return e;
+  return base_.sync(fd);
+}
+
+int FaultyFiles::set_append(int fd, bool append) {
+  return base_.set_append(fd, append);
+}
+
 int FaultyFiles::list(const std::string& dir, std::vector<std::string>& names) {
   if (int e = fault(HostCall::kList, dir)) return e;
   return base_.list(dir, names);
@@ -77,6 +101,12 @@ int FaultyFiles::rename(const std::string& from, const std::string& to) {
   if (int e = fault(HostCall::kRename, from)) return e;
   ++changes_;
   return base_.rename(from, to);
+}
+
+int FaultyFiles::replace(const std::string& from, const std::string& to) {
+  if (int e = fault(HostCall::kRename, from)) return e;
+  ++changes_;
+  return base_.replace(from, to);
 }
 
 int FaultyFiles::remove(const std::string& path) {

@@ -4,7 +4,9 @@
 #ifndef KIVO_HOST_TESTING_FAULTY_FILES_H_
 #define KIVO_HOST_TESTING_FAULTY_FILES_H_
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_files.h"
@@ -12,8 +14,8 @@
 namespace kivo {
 
 // The host calls that a test can make fail.
-enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove };
-inline constexpr int kHostCallKinds = 9;
+enum class HostCall { kOpen, kRead, kWrite, kSeek, kClose, kStat, kList, kRename, kRemove, kSync };
+inline constexpr int kHostCallKinds = 10;
 
 // Passes every call to another HostFiles, except those that a rule makes
 // fail: a failed call returns the rule's errno without reaching the host,
@@ -24,8 +26,13 @@ class FaultyFiles : public HostFiles {
 
   // The next `times` calls of `call` whose path contains `path_part` (any
   // path when empty; for read, write, seek and close the path the file was
-  // opened with) fail with `error`.
-  void fail(HostCall call, int error, int times, std::string path_part);
+  // opened with) fail with `error`, once `after` such calls have passed.
+  void fail(HostCall call, int error, int times, std::string path_part, int after = 0);
+  // Runs `hook` with the path before every write passed on to the host, as
+  // another program writing at the same time would (null: none).
+  void before_writes(std::function<void(const std::string& path)> hook) {
+    before_write_ = std::move(hook);
+  }
   // Calls made so far, by kind (faults included).
   int calls(HostCall call) const { return counts_[static_cast<int>(call)]; }
   // Calls passed on to the host that can change the file tree (creating
@@ -40,9 +47,15 @@ class FaultyFiles : public HostFiles {
   int close(int fd) override;
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
+  int link_status(const std::string& path, HostLink& link) override;
+  int real_path(const std::string& path, std::string& out) override;
+  // Faults match the path the file was opened with.
+  int sync(int fd) override;
+  int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
-  // Faults match the old name.
+  // Faults match the old name; a replace is a rename for the faults.
   int rename(const std::string& from, const std::string& to) override;
+  int replace(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
 
  private:
@@ -51,6 +64,7 @@ class FaultyFiles : public HostFiles {
     int error;
     int times;
     std::string path_part;
+    int after;
   };
   struct OpenFile {
     int fd;
@@ -64,6 +78,7 @@ class FaultyFiles : public HostFiles {
   std::vector<Rule> rules_;
   std::vector<OpenFile> open_;
   int counts_[kHostCallKinds] = {};
+  std::function<void(const std::string&)> before_write_;
   int changes_ = 0;
 };
 

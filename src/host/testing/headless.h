@@ -200,15 +200,25 @@ class HeadlessMachine : private HeadlessHost,
   // The names in the working directory, in byte order.
   std::vector<std::string> names() const;
 
+  // Makes the terminal open on `fd` (a pseudo-terminal of the test's) the
+  // one the machine draws on, as far as the disk's files tell (see
+  // PosixFiles::set_terminal).
+  void use_terminal(int fd) { posix.set_terminal(fd, false); }
+
   // Sets or (with null) removes a variable of the program's environment;
   // for use before the program reads it.
   void set_env(const std::string& name, const char* value) { environment.set(name, value); }
 
   // --- Faults ----------------------------------------------------------------
   // The next `times` host calls of the kind whose path contains `path_part`
-  // fail with `error` (see FaultyFiles).
-  void fail_host_call(HostCall call, int error, int times = 1, std::string path_part = {}) {
-    faulty.fail(call, error, times, std::move(path_part));
+  // fail with `error`, once `after` of them have passed (see FaultyFiles).
+  void fail_host_call(HostCall call, int error, int times = 1, std::string path_part = {},
+                      int after = 0) {
+    faulty.fail(call, error, times, std::move(path_part), after);
+  }
+  // Runs `hook` before every host write (see FaultyFiles::before_writes).
+  void before_host_writes(std::function<void(const std::string& path)> hook) {
+    faulty.before_writes(std::move(hook));
   }
   int host_calls(HostCall call) const { return faulty.calls(call); }
   // Changes to the file tree made through the machine so far (see

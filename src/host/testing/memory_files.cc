@@ -91,6 +91,9 @@ HostStat MemoryFiles::stat_of(const Node& node, bool writable) {
   st.size = node.directory ? 0 : node.bytes.size();
   st.mtime = node.mtime;
   st.writable = writable;
+  st.owned = true;
+  st.replaceable = !node.directory;
+  st.inode = reinterpret_cast<uintptr_t>(&node);
   return st;
 }
 
@@ -149,7 +152,8 @@ int MemoryFiles::set_mtime(const std::string& path, int64_t mtime) {
 // --- Files ------------------------------------------------------------------------
 
 int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
-  const bool creating = how == HostOpen::kCreate || how == HostOpen::kCreateNew;
+  const bool exclusive = how == HostOpen::kCreateNew || how == HostOpen::kCreatePrivate;
+  const bool creating = how == HostOpen::kCreate || exclusive;
   const bool writing = how != HostOpen::kRead;
   std::shared_ptr<Node> node;
   const int found = find(path, node);
@@ -159,7 +163,7 @@ int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
     if (int err = add(place, false, node)) return err;
   } else if (found != 0) {
     return found;
-  } else if (how == HostOpen::kCreateNew) {
+  } else if (exclusive) {
     return EEXIST;
   } else if (writing && node->directory) {
     return EISDIR;
@@ -170,7 +174,7 @@ int MemoryFiles::open(const std::string& path, HostOpen how, int& fd) {
     node->mtime = now();
   }
   fd = next_fd_++;
-  open_[fd] = OpenFile{node, 0, !writing || how == HostOpen::kReadWrite, writing};
+  open_[fd] = OpenFile{node, 0, !writing || how == HostOpen::kReadWrite, writing, false};
   return 0;
 }
 
@@ -193,6 +197,7 @@ int MemoryFiles::write(int fd, const void* buf, size_t count, size_t& put) {
   OpenFile* f = file(fd);
   if (f == nullptr || !f->writing) return EBADF;
   std::string& bytes = f->node->bytes;
+  if (f->append) f->position = static_cast<int64_t>(bytes.size());
   const auto at = static_cast<size_t>(f->position);
   if (bytes.size() < at + count) bytes.resize(at + count);  // a gap reads as zero bytes
   std::memcpy(bytes.data() + at, buf, count);
@@ -227,6 +232,34 @@ int MemoryFiles::fstat(int fd, HostStat& st) {
   const OpenFile* f = file(fd);
   if (f == nullptr) return EBADF;
   st = stat_of(*f->node, f->writing);
+  return 0;
+}
+
+int MemoryFiles::link_status(const std::string& path, HostLink& link) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path, node)) return err;
+  link = HostLink{};
+  link.owned = true;
+  return 0;
+}
+
+int MemoryFiles::real_path(const std::string& path, std::string& out) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path.empty() ? "/" : path, node)) return err;
+  out.clear();
+  for (const std::string& part : components(path)) out += "/" + part;
+  if (out.empty()) out = "/";
+  return 0;
+}
+
+int MemoryFiles::sync(int fd) {
+  return file(fd) != nullptr ? 0 : EBADF;
+}
+
+int MemoryFiles::set_append(int fd, bool append) {
+  OpenFile* f = file(fd);
+  if (f == nullptr) return EBADF;
+  f->append = append;
   return 0;
 }
 
@@ -268,6 +301,10 @@ int MemoryFiles::rename(const std::string& from, const std::string& to) {
   source.dir->entries.erase(source.name);
   target.dir->entries[target.name] = node;
   return 0;
+}
+
+int MemoryFiles::replace(const std::string& from, const std::string& to) {
+  return rename(from, to);
 }
 
 int MemoryFiles::remove(const std::string& path) {

@@ -1,6 +1,6 @@
 // A file system in memory, for tests where the disk is not the point:
 // directories and regular files under "/", with the write permission a test
-// gives them, behaving as PosixFiles does for the calls the machine makes
+// gives them, all the user's own, behaving as PosixFiles does for the calls the machine makes
 // (the same errno values, names listed in byte order, a file kept alive by
 // its open descriptors after it was removed). There are no links, pipes or
 // devices. Paths are absolute; a relative one starts at "/", and "." and
@@ -48,8 +48,14 @@ class MemoryFiles final : public HostFiles {
   int close(int fd) override;
   int stat(const std::string& path, HostStat& st) override;
   int fstat(int fd, HostStat& st) override;
+  int link_status(const std::string& path, HostLink& link) override;
+  int real_path(const std::string& path, std::string& out) override;
+  int sync(int fd) override;
+  int set_append(int fd, bool append) override;
   int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
+  // As rename: a file here has no mode or owner beyond being writable.
+  int replace(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
 
  private:
@@ -65,6 +71,7 @@ class MemoryFiles final : public HostFiles {
     int64_t position = 0;
     bool reading = false;
     bool writing = false;
+    bool append = false;
   };
   // A path's parent directory and last name.
   struct Place {
