@@ -306,6 +306,24 @@ void TerminalMachine::run(Program program, const StartRequest& request) {
 
 // --- Take-over -------------------------------------------------------------------
 
+namespace {
+
+// Raw input: every key, Ctrl-C and Ctrl-Z included, arrives as bytes.
+// Output processing stays on so that messages written to the terminal's
+// own screen keep their line ends.
+termios raw_modes(const termios& cooked) {
+  termios raw = cooked;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
 void TerminalMachine::take_over() {
   if (taken_) return;
   tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -331,16 +349,7 @@ void TerminalMachine::take_over() {
   decoder_ = KeyDecoder(utf8_);
   add_terminfo_keys();
 
-  // Raw input: every key, Ctrl-C and Ctrl-Z included, arrives as bytes.
-  // Output processing stays on so that messages written to the terminal's
-  // own screen keep their line ends.
-  raw_ = saved_;
-  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                         IXON | IXOFF);
-  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw_.c_cflag |= CS8;
-  raw_.c_cc[VMIN] = 1;
-  raw_.c_cc[VTIME] = 0;
+  raw_ = raw_modes(saved_);
 
   // Line feeds reach the terminal as the tty driver sends them.
   const bool crlf = (raw_.c_oflag & OPOST) != 0 && (raw_.c_oflag & ONLCR) != 0;
