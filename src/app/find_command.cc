@@ -30,7 +30,7 @@ int16_t Finder::find_line(int16_t start, int16_t repeat, int16_t step) {
     first = start - 2;
     step = -1;
   }
-  LineMatcher matcher(text, case_sense);
+  SubstringMatcher matcher(text, case_sense);
   return lines_.search(first, step, matcher);
 }
 

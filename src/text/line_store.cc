@@ -219,12 +219,12 @@ int16_t LineStore::remove_repeated_blank_lines() {
 
 int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
   if (first < 0) return 0;
-  return compact(first, [&](int, const char* line) { return !matcher.holds(line); });
+  return compact(first, [&](int, const char* line) { return !matcher.holds(std::string_view(line)); });
 }
 
 int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
   for (int i = first; i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr; i += step) {
-    if (matcher.holds(entries_[i])) return static_cast<int16_t>(i);
+    if (matcher.holds(std::string_view(entries_[i]))) return static_cast<int16_t>(i);
   }
   return -1;
 }

@@ -1,6 +1,5 @@
 #include "text/search.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "host/byte_search.h"
@@ -15,21 +14,18 @@ void lower_case(char* text) {
   lower_case(text, std::strlen(text));
 }
 
-LineMatcher::LineMatcher(const char* text, bool case_sense)
+SubstringMatcher::SubstringMatcher(std::string_view text, bool case_sense)
     : text_(text), case_sense_(case_sense) {}
 
-bool LineMatcher::holds(const char* line) {
+bool SubstringMatcher::holds(std::string_view line) {
   if (text_.empty()) return true;
-  size_t length = std::strlen(line);
-  const char* hay = line;
+  const char* hay = line.data();
   if (!case_sense_) {
-    // No line of the table is longer than the copy; a longer one would be
-    // tested on its start.
-    length = std::min(length, kLineCopyBytes - 1);
-    copy_folding_letters(copy_, line, length);
-    hay = copy_;
+    if (copy_.size() < line.size()) copy_.resize(line.size());
+    copy_folding_letters(copy_.data(), line.data(), line.size());
+    hay = copy_.data();
   }
-  return find_bytes(hay, length, text_.data(), text_.size()) != nullptr;
+  return find_bytes(hay, line.size(), text_.data(), text_.size()) != nullptr;
 }
 
 }  // namespace kivo

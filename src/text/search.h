@@ -7,39 +7,42 @@
 #define KIVO_TEXT_SEARCH_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-#include "dos/dos_limits.h"
-
 namespace kivo {
-
-// The longest line the table holds (a read and the line feed added) and its
-// terminator.
-inline constexpr size_t kLineCopyBytes = kLongestLineBytes;
 
 // Folds "A" to "Z" in place; every other byte stays.
 void lower_case(char* text);
 void lower_case(char* text, size_t length);
 
-// Whether lines hold one text. Holds the line copy, so that testing lines
-// allocates nothing. The text is not copied: it must outlive the matcher and
-// stay unchanged.
+// Whether a line holds what the user asked for: one text (a find, Alt-D) or
+// several (Alt-M). The line is its bytes, its line feed included.
 class LineMatcher {
+ public:
+  virtual ~LineMatcher() = default;
+  virtual bool holds(std::string_view line) = 0;
+};
+
+// Whether lines hold one text. Holds the folded copy of the line, so that
+// testing lines allocates only when a line is longer than any before. The
+// text is not copied: it must outlive the matcher and stay unchanged.
+class SubstringMatcher final : public LineMatcher {
  public:
   // case_sense false: lines are folded before the test, the text is used as
   // it is (a caller folds it first when it should match).
-  LineMatcher(const char* text, bool case_sense);
-  LineMatcher(const LineMatcher&) = delete;
-  LineMatcher& operator=(const LineMatcher&) = delete;
+  SubstringMatcher(std::string_view text, bool case_sense);
+  SubstringMatcher(const SubstringMatcher&) = delete;
+  SubstringMatcher& operator=(const SubstringMatcher&) = delete;
 
-  // Whether the NUL-terminated line holds the text at any column. An empty
-  // text is in every line.
-  bool holds(const char* line);
+  // Whether the line holds the text at any column. An empty text is in
+  // every line.
+  bool holds(std::string_view line) override;
 
  private:
   std::string_view text_;
   bool case_sense_;
-  char copy_[kLineCopyBytes];
+  std::string copy_;
 };
 
 }  // namespace kivo

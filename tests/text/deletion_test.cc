@@ -147,7 +147,7 @@ TEST_F(DeletionTest, RemoveLinesHoldingKeepsOrderAndTheLinesBeforeTheStart) {
   };
   for (const Case& c : cases) {
     load(joined(text));
-    LineMatcher matcher(c.text, c.case_sense);
+    SubstringMatcher matcher(c.text, c.case_sense);
     EXPECT_EQ(store.remove_lines_holding(c.first, matcher), c.removed) << c.text << c.first;
     EXPECT_EQ(table(), c.left) << c.text << c.first;
     expect_clean_tail();
@@ -157,10 +157,10 @@ TEST_F(DeletionTest, RemoveLinesHoldingKeepsOrderAndTheLinesBeforeTheStart) {
 
 TEST_F(DeletionTest, TheEndLineIsNeverRemovedEvenWhenItHoldsTheText) {
   load("End of File\nkeep\n");
-  LineMatcher matcher("End of File", true);
+  SubstringMatcher matcher("End of File", true);
   EXPECT_EQ(store.remove_lines_holding(0, matcher), 1);
   EXPECT_EQ(table(), Lines{"keep\n"});
-  LineMatcher stars("*****", true);
+  SubstringMatcher stars("*****", true);
   EXPECT_EQ(store.remove_lines_holding(0, stars), 0);
   EXPECT_EQ(store.remove_block(0, 5, 1), 0);
 }

@@ -39,14 +39,14 @@ TEST(LineMatcher, TestsASubstringAtAnyColumnUnderTheCaseRule) {
       {"longer than the line", true, "short\n", false},
   };
   for (const Case& c : cases) {
-    LineMatcher m(c.text, c.case_sense);
-    EXPECT_EQ(m.holds(c.line.c_str()), c.holds) << c.text << " in " << c.line.substr(0, 20);
+    SubstringMatcher m(c.text, c.case_sense);
+    EXPECT_EQ(m.holds(c.line), c.holds) << c.text << " in " << c.line.substr(0, 20);
   }
 }
 
 TEST(LineMatcher, LeavesTheLineAsItWas) {
   char line[] = "MiXeD\n";
-  LineMatcher m("mixed", false);
+  SubstringMatcher m("mixed", false);
   EXPECT_TRUE(m.holds(line));
   EXPECT_STREQ(line, "MiXeD\n");
 }
@@ -66,7 +66,7 @@ TEST_F(SearchTest, WalksEitherWayAndStopsAtTheEdgesOfTheFileLines) {
       {"End of File", 0, 1, -1}, {"", 2, -1, 2},        {"", 50, 1, -1},     {"pear", -2, 1, -1},
   };
   for (const Case& c : cases) {
-    LineMatcher m(c.text, true);
+    SubstringMatcher m(c.text, true);
     EXPECT_EQ(store.search(c.first, c.step, m), c.found) << c.text << " " << c.first;
   }
 }
