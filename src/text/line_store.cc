@@ -219,7 +219,8 @@ int16_t LineStore::remove_repeated_blank_lines() {
 
 int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
   if (first < 0) return 0;
-  return compact(first, [&](int, const char* line) { return !matcher.holds(std::string_view(line)); });
+  return compact(first,
+                 [&](int, const char* line) { return !matcher.holds(std::string_view(line)); });
 }
 
 int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
