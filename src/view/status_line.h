@@ -31,7 +31,7 @@ class StatusLine {
   // line count, negative while loading. Sets the geometry and the marker
   // bookkeeping even when no status line is shown, and keeps the marker row
   // inside the page.
-  void draw_status(const char* name, int16_t count);
+  void draw_status(const char* name, int64_t count);
   // The screen row of a status line at the top (position 1) or the bottom.
   int16_t status_row() const;
 
@@ -44,9 +44,10 @@ class StatusLine {
   // Puts the marker row aside when the marker goes, brings it back with the
   // arrow, and keeps it inside the page.
   void apply_marker_style();
-  // The loading text when count is negative, else the marks, the count and
-  // the name.
-  void format_text(int16_t count);
+  // Lays the row out for the numbers it shows and formats its text: the
+  // loading text when count is negative, else the marks, the count and the
+  // name.
+  void format_text(int64_t count);
 
   Screen& scr_;
   const Settings& settings_;

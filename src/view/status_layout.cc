@@ -1,0 +1,140 @@
+#include "view/status_layout.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace kivo {
+namespace {
+
+constexpr std::string_view kCurrentLabel = "< Current Line";
+constexpr std::string_view kShortCurrentLabel = "< Line";
+constexpr std::string_view kStartLabel = "Start: ";
+constexpr std::string_view kStopLabel = "Stop: ";
+constexpr std::string_view kLinesLabel = "Lines ";
+constexpr std::string_view kLoadingNotice = "<      Loading file, please stand by . . .";
+constexpr std::string_view kEllipsis = "...";
+
+int length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
+
+std::string blanks(int n) {
+  return std::string(static_cast<size_t>(std::max(n, 0)), ' ');
+}
+
+// n right-aligned in `columns`, or zero-filled to them.
+std::string number_text(int64_t n, int columns, bool zeros) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, zeros ? "%0*" PRId64 : "%*" PRId64, columns, n);
+  return buffer;
+}
+
+// The name in `columns`: right-aligned when it fits, else its end after
+// "..." (or only its end where even that does not fit).
+std::string name_field(std::string_view name, int columns) {
+  if (columns <= 0) return {};
+  const int have = length(name);
+  if (have <= columns) return blanks(columns - have) + std::string(name);
+  const int dots = columns > length(kEllipsis) ? length(kEllipsis) : 0;
+  const size_t keep = static_cast<size_t>(columns - dots);
+  return std::string(kEllipsis.substr(0, static_cast<size_t>(dots))) +
+         std::string(name.substr(name.size() - keep));
+}
+
+// A later step may have freed more than the row needed: what fits in the
+// spare columns comes back, the lead blanks first, the closing blanks last.
+void give_back(StatusLayout& l, int16_t screen_columns) {
+  const StatusLayout dos{};
+  const auto restores = {
+      +[](StatusLayout& s, const StatusLayout& d) { s.lead_blanks = d.lead_blanks; },
+      +[](StatusLayout& s, const StatusLayout& d) { s.short_label = d.short_label; },
+      +[](StatusLayout& s, const StatusLayout& d) { s.gap = d.gap; },
+      +[](StatusLayout& s, const StatusLayout& d) { s.trailing_blanks = d.trailing_blanks; },
+  };
+  for (auto restore : restores) {
+    StatusLayout tried = l;
+    restore(tried, dos);
+    if (tried.width() <= screen_columns) l = tried;
+  }
+}
+
+}  // namespace
+
+int16_t number_columns(int64_t largest) {
+  int16_t digits = 1;
+  for (int64_t rest = largest; rest >= 10; rest /= 10) ++digits;
+  return std::max(digits, kMinNumberColumns);
+}
+
+std::string line_number_prefix(int64_t n, int16_t columns) {
+  return "[" + number_text(n, columns, true) + "]: ";
+}
+
+int16_t StatusLayout::text_column() const {
+  return static_cast<int16_t>(lead_blanks + number_columns + 1);
+}
+
+int StatusLayout::width() const {
+  int fields;
+  if (loading) {
+    fields = length(kLoadingNotice) + loading_gap;
+  } else {
+    fields = length(short_label ? kShortCurrentLabel : kCurrentLabel) + 4 * gap +
+             length(kStartLabel) + length(kStopLabel) + length(kLinesLabel) + 3 * number_columns;
+  }
+  return text_column() + fields + widen + name_columns + trailing_blanks;
+}
+
+StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t name_length,
+                                bool loading) {
+  StatusLayout l;
+  l.loading = loading;
+  l.number_columns = digits;
+  const int name = static_cast<int>(std::min<size_t>(name_length, kStatusNameColumns));
+  // Each step gives up a little more of the DOS row, as long as the row is
+  // wider than the screen.
+  const auto over = [&] { return l.width() - screen_columns; };
+  const auto steps = {
+      +[](StatusLayout& s, int, int n) { s.name_columns = static_cast<int16_t>(n); },
+      +[](StatusLayout& s, int, int) { s.trailing_blanks = 1; },
+      +[](StatusLayout& s, int excess, int) {
+        s.gap = 1;
+        s.loading_gap = static_cast<int16_t>(std::max(1, s.loading_gap - excess));
+      },
+      +[](StatusLayout& s, int, int) { s.short_label = !s.loading; },
+      +[](StatusLayout& s, int, int) { s.lead_blanks = 0; },
+      +[](StatusLayout& s, int excess, int) {
+        s.name_columns = static_cast<int16_t>(std::max(0, s.name_columns - excess));
+      },
+  };
+  for (auto step : steps) {
+    if (over() <= 0) break;
+    step(l, over(), name);
+  }
+  give_back(l, screen_columns);
+  l.widen = static_cast<int16_t>(std::max(0, -over()));
+  return l;
+}
+
+std::string current_number_text(const StatusLayout& layout, int64_t n) {
+  return blanks(layout.lead_blanks) + number_text(n, layout.number_columns, false) + " ";
+}
+
+std::string format_status_text(const StatusLayout& l, const StatusNumbers& numbers,
+                               std::string_view name) {
+  std::string text;
+  if (l.loading) {
+    text = std::string(kLoadingNotice) + blanks(l.loading_gap);
+  } else {
+    const std::string gap = blanks(l.gap);
+    const int w = l.number_columns;
+    text = std::string(l.short_label ? kShortCurrentLabel : kCurrentLabel) + gap +
+           std::string(kStartLabel) + number_text(numbers.start, w, false) + gap +
+           std::string(kStopLabel) + number_text(numbers.stop, w, false) + gap +
+           std::string(kLinesLabel) + number_text(numbers.lines, w, false) + gap;
+  }
+  return text + blanks(l.widen) + name_field(name, l.name_columns) + blanks(l.trailing_blanks);
+}
+
+}  // namespace kivo
