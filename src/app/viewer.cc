@@ -168,7 +168,7 @@ void Viewer::first_column(int16_t&) {
 }
 
 void Viewer::go_to_line(int16_t& line_count) {
-  info_.goto_line(info_.ask_line_number(), line_count);
+  info_.goto_line(info_.ask_line_number(line_count), line_count);
 }
 
 void Viewer::find_text(int16_t&) {

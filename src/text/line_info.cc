@@ -18,23 +18,25 @@ ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_cou
   return ExportRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
 }
 
-int16_t goto_top_line(int n, int16_t marker_row, int16_t line_count) {
+int64_t goto_top_line(int64_t n, int64_t marker_row, int64_t line_count) {
   if (n <= marker_row) n = marker_row + 1;
   if (n > line_count) n = line_count;
-  return static_cast<int16_t>(std::max(n - marker_row - 1, 0));
+  return std::max<int64_t>(n - marker_row - 1, 0);
 }
 
-int16_t parse_line_number(const char* text) {
+int64_t parse_line_number(const char* text) {
   const char* p = text;
   while (is_blank(*p)) ++p;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  int32_t value = 0;
+  // Read as a negative number, whose range holds the most negative one.
+  int64_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    value = std::min<int32_t>(value * 10 + (*p - '0'), INT16_MAX + 1);
+    const int digit = *p - '0';
+    value = value < (INT64_MIN + digit) / 10 ? INT64_MIN : value * 10 - digit;
   }
-  if (negative) value = -value;
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+  if (negative) return value;
+  return value == INT64_MIN ? INT64_MAX : -value;
 }
 
 }  // namespace kivo
