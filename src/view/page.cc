@@ -50,8 +50,7 @@ void Page::erase_marker(int style, int64_t n) {
   }
 }
 
-void Page::draw_line(const char* line, int64_t n, int i, int16_t column_offset,
-                     int64_t top_line) {
+void Page::draw_line(const char* line, int64_t n, int i, int16_t column_offset, int64_t top_line) {
   if (settings_.marker_style() == kMarkerArrow) draw_marker(top_line, i);
   scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
   if (line == nullptr) {

@@ -39,10 +39,12 @@ void StatusLine::apply_marker_style() {
 
 void StatusLine::format_text(int64_t count) {
   const bool loading = count < 0;
-  const StatusNumbers numbers{view_.mark_start + 1, view_.mark_stop + 1, count};
-  // The end-of-file line is numbered too, one past the count.
-  int64_t largest = std::max({numbers.start, numbers.stop, view_.current_line() + 1});
-  if (!loading) largest = std::max(largest, count + 1);
+  // Numbers from 1; the end-of-file line is numbered too, one past the
+  // count.
+  const auto from_one = [](int64_t n) { return n < INT64_MAX ? n + 1 : n; };
+  const StatusNumbers numbers{from_one(view_.mark_start), from_one(view_.mark_stop), count};
+  int64_t largest = std::max({numbers.start, numbers.stop, from_one(view_.current_line())});
+  if (!loading) largest = std::max(largest, from_one(count));
   const int16_t columns = scr_.bios_screen_columns();
   view_.status_layout =
       status_line_layout(columns, number_columns(largest), std::strlen(status_name), loading);
