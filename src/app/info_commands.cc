@@ -54,10 +54,10 @@ char* format_statistics_line(char* out, size_t out_size, const char* path, const
 
 int64_t InfoCommands::ask_line_number(int64_t line_count) {
   goto_buffer_[0] = '\0';
-  // As many characters as the count has digits: the sixth only once the
-  // text has 100,000 lines.
-  const int16_t max_length =
-      static_cast<int16_t>(std::min<int>(number_columns(line_count) + 1, kGotoBufferBytes));
+  // Five characters, or one more than the count has digits once it has
+  // five: a longer number cut to fit still lies beyond the last line.
+  const int chars = line_count >= 10000 ? number_columns(line_count) + 1 : kMinNumberColumns;
+  const int16_t max_length = static_cast<int16_t>(std::min<int>(chars + 1, kGotoBufferBytes));
   if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleGoto, texts::kGotoPrompt, goto_buffer_,
                          max_length) == kEditEsc) {
     return 0;

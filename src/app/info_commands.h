@@ -57,8 +57,8 @@ class InfoCommands {
                char* message_buffer)
       : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view), message_(message_buffer) {}
 
-  // The number typed at the Goto prompt, which takes as many digits as
-  // the line count has (at least five); 0 after Esc or when nothing
+  // The number typed at the Goto prompt, which takes five characters, or
+  // one more than the line count has digits; 0 after Esc or when nothing
   // numeric was typed.
   int64_t ask_line_number(int64_t line_count);
   // Brings line n (from 1) under the marker; changes top_line only.

@@ -239,7 +239,7 @@ struct InfoRig {
   InfoCommands info{m, dialogs, lines, view, message};
 };
 
-// The prompt takes as many digits as the count has, and the line lands
+// The prompt takes the count's digits and one more, and the line lands
 // under the marker.
 TEST(GotoCount, PromptTakesTheCountsDigits) {
   struct Case {
@@ -248,12 +248,16 @@ TEST(GotoCount, PromptTakesTheCountsDigits) {
     int64_t n, top;  // the number read, the top line with the marker on row 3
   };
   const Case cases[] = {
-      {9998, "123456", 12345, 9994},  // five digits, the most the default table has
+      {9998, "123456", 12345, 9994},  // five digits for the default table
+      {9999, "123456", 12345, 9995},
+      // One digit more than the count has: what the box cuts off is beyond
+      // the last line all the same.
+      {10000, "123456", 123456, 9996},
       {45000, "45000", 45000, 44996},
-      {99999, "123456", 12345, 12341},  // still five
+      {45000, "1234567", 123456, 44996},
       {100000, "100000", 100000, 99996},
       {12345678, "12345678", 12345678, 12345674},
-      {12345678, "123456789", 12345678, 12345674},  // no ninth digit
+      {12345678, "1234567890", 123456789, 12345674},
       {99999999, "-1234567", -1234567, 0},          // a sign takes a column too
       {9999999999, "9999999999", 9999999999, 9999999995},
   };
