@@ -42,11 +42,29 @@ std::string name_field(std::string_view name, int columns) {
          std::string(name.substr(name.size() - keep));
 }
 
+// The digits of n, at least one.
+int16_t digits_of(int64_t n) {
+  int16_t digits = 1;
+  for (int64_t rest = n; rest >= 10; rest /= 10) ++digits;
+  return digits;
+}
+
+// What a step of the fitting knows: how many columns the row is too wide,
+// the name's length and the block marks' own digits.
+struct Fit {
+  int excess, name;
+  int16_t start_digits, stop_digits;
+};
+
 // A later step may have freed more than the row needed: what fits in the
-// spare columns comes back, the lead blanks first, the closing blanks last.
+// spare columns comes back, the marks' full width and the lead blanks
+// first, the closing blanks last.
 void give_back(StatusLayout& l, int16_t screen_columns) {
   const StatusLayout dos{};
   const auto restores = {
+      +[](StatusLayout& s, const StatusLayout&) {
+        s.start_columns = s.stop_columns = s.number_columns;
+      },
       +[](StatusLayout& s, const StatusLayout& d) { s.lead_blanks = d.lead_blanks; },
       +[](StatusLayout& s, const StatusLayout& d) { s.short_label = d.short_label; },
       +[](StatusLayout& s, const StatusLayout& d) { s.gap = d.gap; },
@@ -62,9 +80,7 @@ void give_back(StatusLayout& l, int16_t screen_columns) {
 }  // namespace
 
 int16_t number_columns(int64_t largest) {
-  int16_t digits = 1;
-  for (int64_t rest = largest; rest >= 10; rest /= 10) ++digits;
-  return std::max(digits, kMinNumberColumns);
+  return std::max(digits_of(largest), kMinNumberColumns);
 }
 
 std::string line_number_prefix(int64_t n, int16_t columns) {
@@ -81,36 +97,42 @@ int StatusLayout::width() const {
     fields = length(kLoadingNotice) + loading_gap;
   } else {
     fields = length(short_label ? kShortCurrentLabel : kCurrentLabel) + 4 * gap +
-             length(kStartLabel) + length(kStopLabel) + length(kLinesLabel) + 3 * number_columns;
+             length(kStartLabel) + length(kStopLabel) + length(kLinesLabel) + start_columns +
+             stop_columns + number_columns;
   }
   return text_column() + fields + widen + name_columns + trailing_blanks;
 }
 
 StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t name_length,
-                                bool loading) {
+                                bool loading, const StatusNumbers& numbers) {
   StatusLayout l;
   l.loading = loading;
-  l.number_columns = digits;
-  const int name = static_cast<int>(std::min<size_t>(name_length, kStatusNameColumns));
+  l.number_columns = l.start_columns = l.stop_columns = digits;
   // Each step gives up a little more of the DOS row, as long as the row is
   // wider than the screen.
   const auto over = [&] { return l.width() - screen_columns; };
   const auto steps = {
-      +[](StatusLayout& s, int, int n) { s.name_columns = static_cast<int16_t>(n); },
-      +[](StatusLayout& s, int, int) { s.trailing_blanks = 1; },
-      +[](StatusLayout& s, int excess, int) {
+      +[](StatusLayout& s, const Fit& f) { s.name_columns = static_cast<int16_t>(f.name); },
+      +[](StatusLayout& s, const Fit&) { s.trailing_blanks = 1; },
+      +[](StatusLayout& s, const Fit& f) {
         s.gap = 1;
-        s.loading_gap = static_cast<int16_t>(std::max(1, s.loading_gap - excess));
+        s.loading_gap = static_cast<int16_t>(std::max(1, s.loading_gap - f.excess));
       },
-      +[](StatusLayout& s, int, int) { s.short_label = !s.loading; },
-      +[](StatusLayout& s, int, int) { s.lead_blanks = 0; },
-      +[](StatusLayout& s, int excess, int) {
-        s.name_columns = static_cast<int16_t>(std::max(0, s.name_columns - excess));
+      +[](StatusLayout& s, const Fit&) { s.short_label = !s.loading; },
+      +[](StatusLayout& s, const Fit&) { s.lead_blanks = 0; },
+      +[](StatusLayout& s, const Fit& f) {
+        if (s.loading) return;
+        s.start_columns = f.start_digits;
+        s.stop_columns = f.stop_digits;
+      },
+      +[](StatusLayout& s, const Fit& f) {
+        s.name_columns = static_cast<int16_t>(std::max(0, s.name_columns - f.excess));
       },
   };
   for (auto step : steps) {
     if (over() <= 0) break;
-    step(l, over(), name);
+    step(l, Fit{over(), static_cast<int>(std::min<size_t>(name_length, kStatusNameColumns)),
+                digits_of(numbers.start), digits_of(numbers.stop)});
   }
   give_back(l, screen_columns);
   l.widen = static_cast<int16_t>(std::max(0, -over()));
@@ -130,8 +152,8 @@ std::string format_status_text(const StatusLayout& l, const StatusNumbers& numbe
     const std::string gap = blanks(l.gap);
     const int w = l.number_columns;
     text = std::string(l.short_label ? kShortCurrentLabel : kCurrentLabel) + gap +
-           std::string(kStartLabel) + number_text(numbers.start, w, false) + gap +
-           std::string(kStopLabel) + number_text(numbers.stop, w, false) + gap +
+           std::string(kStartLabel) + number_text(numbers.start, l.start_columns, false) + gap +
+           std::string(kStopLabel) + number_text(numbers.stop, l.stop_columns, false) + gap +
            std::string(kLinesLabel) + number_text(numbers.lines, w, false) + gap;
   }
   return text + blanks(l.widen) + name_field(name, l.name_columns) + blanks(l.trailing_blanks);

@@ -11,8 +11,10 @@
 // to its 13 columns, two of the three closing blanks, the second blank of
 // every gap (the loading notice's run of blanks before the name), the word
 // "Current" of "< Current Line", the two blanks before the current line's
-// number, and at last the start of the name, which then begins with "...".
-// A wider screen puts its spare columns before the name.
+// number, the blanks before the block marks' own digits, and at last the
+// start of the name, which then begins with "...". What a later step frees
+// beyond the need comes back; a wider screen puts its spare columns before
+// the name.
 #ifndef KIVO_VIEW_STATUS_LAYOUT_H_
 #define KIVO_VIEW_STATUS_LAYOUT_H_
 
@@ -37,6 +39,9 @@ std::string line_number_prefix(int64_t n, int16_t columns);
 struct StatusLayout {
   bool loading = false;
   int16_t number_columns = kMinNumberColumns;
+  // The block marks' fields: number_columns but on a row too tight for it.
+  int16_t start_columns = kMinNumberColumns;
+  int16_t stop_columns = kMinNumberColumns;
   int16_t lead_blanks = 2;   // before the current line's number
   bool short_label = false;  // "< Line" for "< Current Line"
   int16_t gap = 2;           // blanks between the fields
@@ -53,18 +58,19 @@ struct StatusLayout {
   friend bool operator==(const StatusLayout&, const StatusLayout&) = default;
 };
 
-// The layout of a status row on a screen of screen_columns for numbers of
-// `digits` columns and a name of name_length characters (at most 13);
-// `loading` for the loading notice, which shows no numbers right of the
-// current line's. The row is as wide as the screen unless even the
-// shortest form is wider, when it is to be cut at the screen's edge.
-StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t name_length,
-                                bool loading);
-
 // The numbers right of the current line's, counted from 1.
 struct StatusNumbers {
   int64_t start = 1, stop = 1, lines = 0;
 };
+
+// The layout of a status row on a screen of screen_columns for numbers of
+// `digits` columns, the block marks in `numbers` and a name of name_length
+// characters (at most 13); `loading` for the loading notice, which shows no
+// numbers right of the current line's. The row is as wide as the screen
+// unless even the shortest form is wider, when it is to be cut at the
+// screen's edge.
+StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t name_length,
+                                bool loading, const StatusNumbers& numbers);
 
 // The current line's field: the lead blanks, n right-aligned in the
 // numbers' width and one blank.

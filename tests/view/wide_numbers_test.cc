@@ -81,13 +81,17 @@ TEST(StatusRowTest, EightyColumnsKeepTheNameWhateverTheCount) {
        "  1234567 < Line  Start: 1000000  Stop: 1234567  Lines 1234567  ABCDEFGHI.TXT   "},
       {1234567890, 0, 0, 0, "T.TXT",
        "           1 < Line Start:          1 Stop:          1 Lines 1234567890 T.TXT   "},
-      // Ten digits and a longer name: its end after "...".
+      // Ten digits and a longer name: the marks keep only their own digits,
+      // and what that frees beyond the need comes back.
       {1234567890, 1234567889, 0, 0, "server.log",
-       "1234567890 < Line Start:          1 Stop:          1 Lines 1234567890 ...er.log "},
+       "  1234567890 < Current Line  Start: 1  Stop: 1  Lines 1234567890   server.log   "},
       {9999999999, 9999999998, 0, 9999999998, "T.TXT",
        " 9999999999 < Line Start:           1 Stop:  9999999999 Lines  9999999999 T.TXT "},
       {9999999999, 0, 0, 0, "ABCDEFGHI.TXT",
-       "          1 < Line Start:           1 Stop:           1 Lines  9999999999 ...XT "},
+       "            1 < Current Line Start: 1 Stop: 1 Lines  9999999999 ABCDEFGHI.TXT   "},
+      // Marks as wide as the count: the name's end after "...".
+      {9999999999, 9999999998, 9999999997, 9999999998, "access_log",
+       " 9999999999 < Line Start: 9999999998 Stop: 9999999999 Lines  9999999999 ..._log "},
   };
   for (const Case& c : cases) {
     Rig r;
@@ -148,9 +152,13 @@ TEST(StatusRowTest, AnyRowFillsTheScreenWidthOrIsCutAtItsEdge) {
       const std::string row = r.m.row(0);
       EXPECT_EQ(row.size(), static_cast<size_t>(cols)) << cols << " " << count;
       const StatusLayout& l = r.view.status_layout;
-      if (l.width() <= cols) EXPECT_EQ(l.width(), cols) << cols << " " << count;
+      if (l.width() <= cols) {
+        EXPECT_EQ(l.width(), cols) << cols << " " << count;
+      }
       // Up to eleven digits the name's end shows, after a blank.
-      if (count < 100000000000) EXPECT_NE(row.find("XT "), std::string::npos) << row;
+      if (count < 100000000000) {
+        EXPECT_NE(row.find("XT "), std::string::npos) << row;
+      }
       // Drawn again over the page, it stays on its own row.
       r.status.draw_status(nullptr, count);
       EXPECT_EQ(r.m.row(1).substr(0, 10), "\u25BAline a ") << cols << " " << count;
