@@ -46,8 +46,8 @@ void StatusLine::format_text(int64_t count) {
   int64_t largest = std::max({numbers.start, numbers.stop, from_one(view_.current_line())});
   if (!loading) largest = std::max(largest, from_one(count));
   const int16_t columns = scr_.bios_screen_columns();
-  view_.status_layout =
-      status_line_layout(columns, number_columns(largest), std::strlen(status_name), loading, numbers);
+  view_.status_layout = status_line_layout(columns, number_columns(largest),
+                                           std::strlen(status_name), loading, numbers);
   const std::string text = format_status_text(view_.status_layout, numbers, status_name);
   // Cut at the screen's edge: only numbers far beyond any line table's
   // make even the shortest row too wide.
