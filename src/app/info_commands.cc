@@ -17,9 +17,9 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
-constexpr size_t kBoxTextColumns = 72;         // a box's middle row, columns 5 to 76
-constexpr int kStatisticsNameColumns = 13;     // the name's field, which a shorter name fills
-constexpr size_t kFewestNameColumns = 5;       // a name cut to fit keeps at least this much
+constexpr size_t kBoxTextColumns = 72;      // a box's middle row, columns 5 to 76
+constexpr int kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
+constexpr size_t kFewestNameColumns = 5;    // a name cut to fit keeps at least this much
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
