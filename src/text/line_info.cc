@@ -18,7 +18,7 @@ ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_cou
   return ExportRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
 }
 
-int64_t goto_top_line(int64_t n, int64_t marker_row, int64_t line_count) {
+int64_t goto_top_line(int64_t n, int16_t marker_row, int64_t line_count) {
   if (n <= marker_row) n = marker_row + 1;
   if (n > line_count) n = line_count;
   return std::max<int64_t>(n - marker_row - 1, 0);

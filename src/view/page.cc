@@ -6,18 +6,18 @@
 
 namespace kivo {
 
-Page::Look Page::look(int16_t column_offset) const {
+Page::Look Page::look(int32_t column_offset) const {
   return Look{column_offset,
               view_.mark_start,
               view_.mark_stop,
               scr_.bios_screen_columns(),
-              view_.status_layout.number_columns,
               scr_.show_controls(),
               scr_.show_eight_bit(),
               settings_.line_numbers(),
               settings_.normal_attr(),
               settings_.marked_attr(),
-              settings_.status_attr()};
+              settings_.status_attr(),
+              view_.status_layout.number_columns};
 }
 
 bool Page::row_on_page(int row) const {
@@ -50,7 +50,7 @@ void Page::erase_marker(int style, int64_t n) {
   }
 }
 
-void Page::draw_line(const char* line, int64_t n, int i, int16_t column_offset, int64_t top_line) {
+void Page::draw_line(const char* line, int64_t n, int i, int32_t column_offset, int64_t top_line) {
   if (settings_.marker_style() == kMarkerArrow) draw_marker(top_line, i);
   scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
   if (line == nullptr) {
@@ -110,7 +110,7 @@ void Page::move_marker(int64_t top_line) {
   draw_marker(top_line, view_.marker_row);
 }
 
-void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int64_t top_line,
+void Page::draw_rows(std::span<char* const> lines, int32_t column_offset, int64_t top_line,
                      bool valid) {
   const int16_t first = view_.page_first_row;
   const int16_t last = view_.page_last_row;
@@ -140,7 +140,7 @@ void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int64_
   }
 }
 
-void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int64_t top_line) {
+void Page::draw_page(std::span<char* const> lines, int32_t column_offset, int64_t top_line) {
   columns_ = scr_.bios_screen_columns();
   scr_.set_right_edge(static_cast<int16_t>(columns_ - 1));
   draw_current_number(top_line);

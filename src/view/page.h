@@ -36,7 +36,7 @@ class Page {
 
   // lines: the line table from the slot of top_line on, to its end; a slot
   // may be empty. Draws in the geometry draw_status set just before.
-  void draw_page(std::span<char* const> lines, int16_t column_offset, int64_t top_line);
+  void draw_page(std::span<char* const> lines, int32_t column_offset, int64_t top_line);
   void invalidate() { valid_ = false; }
 
   // Drawing since the start, by kind, for tests and benchmarks.
@@ -52,8 +52,8 @@ class Page {
   void move_marker(int64_t top_line);
   // The page's rows: one scrolled in when the top line moved by one and
   // what the screen shows is `valid`, else all of them.
-  void draw_rows(std::span<char* const> lines, int16_t column_offset, int64_t top_line, bool valid);
-  void draw_line(const char* line, int64_t n, int i, int16_t column_offset, int64_t top_line);
+  void draw_rows(std::span<char* const> lines, int32_t column_offset, int64_t top_line, bool valid);
+  void draw_line(const char* line, int64_t n, int i, int32_t column_offset, int64_t top_line);
   void draw_marker(int64_t top_line, int i);
   void erase_marker(int style, int64_t n);
   bool row_on_page(int row) const;
@@ -61,14 +61,15 @@ class Page {
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int16_t column_offset;
+    int32_t column_offset;
     int64_t mark_start, mark_stop;
-    int16_t columns, number_columns;
+    int32_t columns;
     bool show_controls, show_eight_bit;
     uint8_t line_numbers, normal, marked, status;
+    int16_t number_columns;
     friend bool operator==(const Look&, const Look&) = default;
   };
-  Look look(int16_t column_offset) const;
+  Look look(int32_t column_offset) const;
 
   Screen& scr_;
   const Settings& settings_;
