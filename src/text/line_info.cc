@@ -29,14 +29,14 @@ int64_t parse_line_number(const char* text) {
   while (is_blank(*p)) ++p;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  // Read as a negative number, whose range holds the most negative one.
-  int64_t value = 0;
+  // Digits past the range only keep it at its end.
+  uint64_t value = 0;
+  constexpr uint64_t kLimit = uint64_t{INT64_MAX} + 1;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    const int digit = *p - '0';
-    value = value < (INT64_MIN + digit) / 10 ? INT64_MIN : value * 10 - digit;
+    value = value > kLimit / 10 ? kLimit : std::min<uint64_t>(value * 10 + (*p - '0'), kLimit);
   }
-  if (negative) return value;
-  return value == INT64_MIN ? INT64_MAX : -value;
+  if (negative) return value == kLimit ? INT64_MIN : -static_cast<int64_t>(value);
+  return value >= kLimit ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 }  // namespace kivo

@@ -44,9 +44,8 @@ class StatusLine {
   // Puts the marker row aside when the marker goes, brings it back with the
   // arrow, and keeps it inside the page.
   void apply_marker_style();
-  // Lays the row out for the numbers it shows and formats its text: the
-  // loading text when count is negative, else the marks, the count and the
-  // name.
+  // The loading text when count is negative, else the marks, the count and
+  // the name.
   void format_text(int64_t count);
 
   Screen& scr_;
