@@ -70,7 +70,7 @@ void InfoCommands::goto_line(int64_t n, int64_t line_count) {
 }
 
 void InfoCommands::show_line_length(int64_t i) {
-  const std::optional<size_t> length = lines_.line_length(static_cast<int>(i));
+  const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
   std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<uint64_t>(*length));
   dialogs_.dlg_message(

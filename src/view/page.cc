@@ -1,6 +1,7 @@
 #include "view/page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
