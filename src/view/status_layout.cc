@@ -54,6 +54,7 @@ int16_t digits_of(int64_t n) {
 struct Fit {
   int excess, name;
   int16_t start_digits, stop_digits;
+  bool notice;  // a notice in the marks' place, which keeps their width
 };
 
 // A later step may have freed more than the row needed: what fits in the
@@ -121,7 +122,7 @@ StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t n
       +[](StatusLayout& s, const Fit&) { s.short_label = !s.loading; },
       +[](StatusLayout& s, const Fit&) { s.lead_blanks = 0; },
       +[](StatusLayout& s, const Fit& f) {
-        if (s.loading) return;
+        if (s.loading || f.notice) return;
         s.start_columns = f.start_digits;
         s.stop_columns = f.stop_digits;
       },
@@ -132,7 +133,7 @@ StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t n
   for (auto step : steps) {
     if (over() <= 0) break;
     step(l, Fit{over(), static_cast<int>(std::min<size_t>(name_length, kStatusNameColumns)),
-                digits_of(numbers.start), digits_of(numbers.stop)});
+                digits_of(numbers.start), digits_of(numbers.stop), !numbers.notice.empty()});
   }
   give_back(l, screen_columns);
   l.widen = static_cast<int16_t>(std::max(0, -over()));
@@ -144,19 +145,26 @@ std::string current_number_text(const StatusLayout& layout, int64_t n) {
 }
 
 std::string format_status_text(const StatusLayout& l, const StatusNumbers& numbers,
-                               std::string_view name) {
+                               std::string_view name, std::string_view tag) {
   std::string text;
   if (l.loading) {
     text = std::string(kLoadingNotice) + blanks(l.loading_gap);
   } else {
     const std::string gap = blanks(l.gap);
-    const int w = l.number_columns;
-    text = std::string(l.short_label ? kShortCurrentLabel : kCurrentLabel) + gap +
-           std::string(kStartLabel) + number_text(numbers.start, l.start_columns, false) + gap +
-           std::string(kStopLabel) + number_text(numbers.stop, l.stop_columns, false) + gap +
-           std::string(kLinesLabel) + number_text(numbers.lines, w, false) + gap;
+    std::string marks = std::string(kStartLabel) +
+                        number_text(numbers.start, l.start_columns, false) + gap +
+                        std::string(kStopLabel) + number_text(numbers.stop, l.stop_columns, false);
+    if (!numbers.notice.empty()) {
+      const size_t columns = marks.size();
+      marks = std::string(numbers.notice.substr(0, columns));
+      marks.resize(columns, ' ');
+    }
+    text = std::string(l.short_label ? kShortCurrentLabel : kCurrentLabel) + gap + marks + gap +
+           std::string(kLinesLabel) + number_text(numbers.lines, l.number_columns, false) + gap;
   }
-  return text + blanks(l.widen) + name_field(name, l.name_columns) + blanks(l.trailing_blanks);
+  std::string closing = blanks(l.trailing_blanks);
+  if (tag.size() < closing.size()) closing.replace(closing.size() - tag.size(), tag.size(), tag);
+  return text + blanks(l.widen) + name_field(name, l.name_columns) + closing;
 }
 
 }  // namespace kivo

@@ -55,12 +55,18 @@ struct StatusLayout {
   int16_t text_column() const;
   // The row's width, the current line's number included.
   int width() const;
+  // The screen column right after the name's field.
+  int name_end() const { return width() - trailing_blanks; }
   friend bool operator==(const StatusLayout&, const StatusLayout&) = default;
 };
 
-// The numbers right of the current line's, counted from 1.
+// The numbers right of the current line's, counted from 1, and a notice
+// that may take the block marks' place.
 struct StatusNumbers {
   int64_t start = 1, stop = 1, lines = 0;
+  // When not empty, shown in the marks' columns instead, cut or padded to
+  // them: 25 on the DOS row.
+  std::string_view notice = {};
 };
 
 // The layout of a status row on a screen of screen_columns for numbers of
@@ -77,10 +83,12 @@ StatusLayout status_line_layout(int16_t screen_columns, int16_t digits, size_t n
 std::string current_number_text(const StatusLayout& layout, int64_t n);
 
 // The status text from text_column() on: the loading notice or the marks
-// and the count, then the name right-aligned in its field (shortened from
-// the left with "..." when the field is narrower) and the closing blanks.
+// (or the notice in their place) and the count, then the name right-aligned
+// in its field (shortened from the left with "..." when the field is
+// narrower) and the closing blanks, whose last ones show `tag` when there
+// are more of them than it has characters.
 std::string format_status_text(const StatusLayout& layout, const StatusNumbers& numbers,
-                               std::string_view name);
+                               std::string_view name, std::string_view tag = {});
 
 }  // namespace kivo
 

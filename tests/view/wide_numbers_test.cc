@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/testing/headless.h"
@@ -163,6 +165,39 @@ TEST(StatusRowTest, AnyRowFillsTheScreenWidthOrIsCutAtItsEdge) {
       r.status.draw_status(nullptr, count);
       EXPECT_EQ(r.m.row(1).substr(0, 10), "\u25BAline a ") << cols << " " << count;
     }
+  }
+}
+
+// A notice in the marks' place and a tag in the closing blanks, as the
+// layout's own functions compose them.
+TEST(StatusRowTest, NoticeTakesTheMarksColumnsAndATagTheLastClosingBlanks) {
+  struct Case {
+    int64_t count, current;
+    const char* name;
+    std::string_view notice, tag;
+    const char* row;
+    int name_end;
+  };
+  const Case cases[] = {
+      {30, 4, "T.TXT", "File cut: read from start", "",
+       "      4 < Current Line  File cut: read from start  Lines    30          T.TXT   ", 77},
+      {30, 4, "T.TXT", "", "U8",
+       "      4 < Current Line  Start:     1  Stop:     1  Lines    30          T.TXT U8", 77},
+      // Wider marks' columns: the notice is padded to them.
+      {1234567, 1234567, "T.TXT", "File replaced: read anew", "U8",
+       "  1234567 < Current Line  File replaced: read anew       Lines 1234567  T.TXT U8", 77},
+      // One closing blank left: no room for the tag.
+      {9999999999, 9999999999, "T.TXT", "", "U8",
+       " 9999999999 < Line Start:           1 Stop:           1 Lines  9999999999 T.TXT ", 79},
+  };
+  for (const Case& c : cases) {
+    StatusNumbers numbers{1, 1, c.count, c.notice};
+    const StatusLayout l =
+        status_line_layout(80, number_columns(c.count + 1), std::strlen(c.name), false, numbers);
+    EXPECT_EQ(current_number_text(l, c.current) + format_status_text(l, numbers, c.name, c.tag),
+              c.row)
+        << c.count << " " << c.notice;
+    EXPECT_EQ(l.name_end(), c.name_end) << c.count;
   }
 }
 
