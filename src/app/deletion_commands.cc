@@ -29,17 +29,17 @@ void Trimmer::delete_block(int16_t& line_count) {
       line_count - lines_.remove_block(view_.mark_start, view_.mark_stop, line_count));
 }
 
-void Trimmer::show_count(unsigned count) {
+void Trimmer::show_count(int64_t count) {
   std::snprintf(state_.message_buffer, sizeof state_.message_buffer, texts::kLinesDeleteFormat,
                 count);
   dialogs_.dlg_message(1, kDeletionMessageRow, state_.message_buffer);
 }
 
 void Trimmer::delete_blank_lines(int16_t& line_count) {
-  const int16_t before = line_count;
+  const int64_t before = line_count;
   dialogs_.dlg_message(0, kDeletionMessageRow, texts::kDeleteBlankLines);
   line_count = static_cast<int16_t>(line_count - lines_.remove_repeated_blank_lines());
-  show_count(static_cast<unsigned>(before - line_count));
+  show_count(before - line_count);
 }
 
 int16_t Trimmer::remove_holding_find_string(int first) {
@@ -49,15 +49,15 @@ int16_t Trimmer::remove_holding_find_string(int first) {
   return lines_.remove_lines_holding(first, matcher);
 }
 
-uint16_t Trimmer::mass_delete(const char* file_name) {
-  uint16_t count = 0;
+int64_t Trimmer::mass_delete(const char* file_name) {
+  int64_t count = 0;
   if (file_name == nullptr) {
     const int16_t found = finder_.find_line(0, 0, 1);
     if (found < 0) return 0;
     if (dialogs_.dlg_ask(kDeleteAllRow, texts::kDeleteAllQuestion, texts::kYesNo) != 'y') {
       return 0;
     }
-    count = static_cast<uint16_t>(remove_holding_find_string(found));
+    count = remove_holding_find_string(found);
   } else {
     char name[kDosNameBytes];
     copy_name(name, file_name);
@@ -73,7 +73,7 @@ uint16_t Trimmer::mass_delete(const char* file_name) {
       if (settings_.case_sense() == 0) lower_case(string, length);
       // On screen while its lines go.
       dialogs_.dlg_message(0, kDeletionMessageRow, string);
-      count = static_cast<uint16_t>(count + remove_holding_find_string(0));
+      count += remove_holding_find_string(0);
     }
     file.close();
   }

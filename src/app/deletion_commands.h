@@ -51,13 +51,13 @@ class Trimmer {
   void delete_blank_lines(int16_t& line_count);
   // Alt-D (no file) or Alt-M (the delete-string file's name or pattern):
   // returns the lines removed, for the caller to take off its line count.
-  uint16_t mass_delete(const char* file_name);
+  int64_t mass_delete(const char* file_name);
   // Alt-F.
   void set_delete_file_name();
 
  private:
   // The count box, waiting for a key.
-  void show_count(unsigned count);
+  void show_count(int64_t count);
   // Removes the lines holding the find string from `first` on.
   int16_t remove_holding_find_string(int first);
 

@@ -11,13 +11,15 @@
 #include "dos/long_names.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
+#include "view/status_layout.h"
 
 namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
-constexpr size_t kBoxTextColumns = 72;         // a box's middle row, columns 5 to 76
-constexpr size_t kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
+constexpr size_t kBoxTextColumns = 72;      // a box's middle row, columns 5 to 76
+constexpr int kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
+constexpr size_t kFewestNameColumns = 5;    // a name cut to fit keeps at least this much
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -43,36 +45,40 @@ DateWords date_words(const std::tm& local) {
 }
 
 char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
-                             uint64_t size, int16_t line_count) {
-  std::snprintf(out, out_size, "%-13s  %s %s %s %s %s %7" PRIu64 " Bytes  %5u Lines",
-                base_name(path), when.weekday, when.month, when.day, when.year, when.time, size,
-                static_cast<unsigned>(static_cast<uint16_t>(line_count)));
+                             uint64_t size, int64_t line_count, int name_columns) {
+  std::snprintf(out, out_size, "%-*s  %s %s %s %s %s %7" PRIu64 " Bytes  %5" PRId64 " Lines",
+                name_columns, base_name(path), when.weekday, when.month, when.day, when.year,
+                when.time, size, line_count);
   return out;
 }
 
-int16_t InfoCommands::ask_line_number() {
+int64_t InfoCommands::ask_line_number(int64_t line_count) {
   goto_buffer_[0] = '\0';
+  // Five characters, or one more than the count has digits once it has
+  // five: a longer number cut to fit still lies beyond the last line.
+  const int chars = line_count >= 10000 ? number_columns(line_count) + 1 : kMinNumberColumns;
+  const int16_t max_length = static_cast<int16_t>(std::min<int>(chars + 1, kGotoBufferBytes));
   if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleGoto, texts::kGotoPrompt, goto_buffer_,
-                         kGotoBufferBytes) == kEditEsc) {
+                         max_length) == kEditEsc) {
     return 0;
   }
   return parse_line_number(goto_buffer_);
 }
 
-void InfoCommands::goto_line(int16_t n, int16_t line_count) {
+void InfoCommands::goto_line(int64_t n, int64_t line_count) {
   view_.top_line = goto_top_line(n, view_.marker_row, line_count);
 }
 
-void InfoCommands::show_line_length(int16_t i) {
+void InfoCommands::show_line_length(int64_t i) {
   const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
-  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
+  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<uint64_t>(*length));
   dialogs_.dlg_message(
       1, line_length_box_row(view_.page_first_row, view_.marker_row, dialogs_.screen_rows()),
       message_);
 }
 
-const char* InfoCommands::format_file_statistics(const char* path, int16_t line_count) {
+const char* InfoCommands::format_file_statistics(const char* path, int64_t line_count) {
   DosFileStatus st;
   if (pc_.dos_file_status(path, st) != 0) {
     std::snprintf(message_, kMessageBufferBytes, "%s", kCantFindFile);
@@ -86,22 +92,22 @@ const char* InfoCommands::format_file_statistics(const char* path, int16_t line_
     local.tm_mday = 1;
     local.tm_wday = 4;
   }
-  // The real name, cut so that the line fits its box.
-  const std::string shown = long_base_name(pc_, path);
-  const char* base = shown.c_str();
-  format_statistics_line(message_, kMessageBufferBytes, base, date_words(local), st.size,
-                         line_count);
-  const size_t over = std::strlen(message_) - std::min(std::strlen(message_), kBoxTextColumns);
-  const size_t base_length = std::strlen(base);
-  if (over > 0 && base_length > kStatisticsNameColumns) {
-    const size_t room = std::max(base_length - std::min(over, base_length), kStatisticsNameColumns);
-    format_statistics_line(message_, kMessageBufferBytes, fitted_name(base, room).c_str(),
-                           date_words(local), st.size, line_count);
-  }
+  // The real name in the room the rest of the line leaves it in the box:
+  // a short name's padding goes first, then the name's middle.
+  const DateWords when = date_words(local);
+  format_statistics_line(message_, kMessageBufferBytes, "", when, st.size, line_count, 0);
+  const size_t room = kBoxTextColumns - std::min(std::strlen(message_), kBoxTextColumns);
+  std::string shown = long_base_name(pc_, path);
+  if (shown.size() > room) shown = fitted_name(shown, std::max(room, kFewestNameColumns));
+  const int field = std::min(kStatisticsNameColumns, static_cast<int>(room));
+  format_statistics_line(message_, kMessageBufferBytes, shown.c_str(), when, st.size, line_count,
+                         field);
+  // Only sizes and counts far beyond any disk's could still overrun it.
+  message_[std::min(std::strlen(message_), kBoxTextColumns)] = '\0';
   return message_;
 }
 
-void InfoCommands::show_file_statistics(const char* path, int16_t line_count) {
+void InfoCommands::show_file_statistics(const char* path, int64_t line_count) {
   dialogs_.dlg_message(1, kStatisticsRow, format_file_statistics(path, line_count));
 }
 

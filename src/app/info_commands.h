@@ -7,6 +7,7 @@
 #ifndef KIVO_APP_INFO_COMMANDS_H_
 #define KIVO_APP_INFO_COMMANDS_H_
 
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -19,9 +20,10 @@
 
 namespace kivo {
 
-inline constexpr int16_t kGotoBufferBytes = 6;  // 5 characters and NUL
+// A sign and the 19 digits of the largest count, and NUL.
+inline constexpr int16_t kGotoBufferBytes = 21;
 inline constexpr char kCantFindFile[] = "Can't Find File";
-inline constexpr char kLineLengthFormat[] = "The length of this line is: %u";
+inline constexpr char kLineLengthFormat[] = "The length of this line is: %" PRIu64;
 
 // The first row of the three-row line-length box: directly below the
 // current line, or directly above it once the marker is near the bottom of
@@ -42,9 +44,10 @@ DateWords date_words(const std::tm& local);
 // Formats the statistics line into `out`: the name after the path's last
 // separator (left-aligned in 13 columns, never cut), the date words with
 // the year before the time, the size (right-aligned in at least 7 columns)
-// and the line count (in 5). Returns `out`.
+// and the line count (in at least 5). name_columns: the name's field, 13
+// but for a line that must be shortened. Returns `out`.
 char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
-                             uint64_t size, int16_t line_count);
+                             uint64_t size, int64_t line_count, int name_columns = 13);
 
 class InfoCommands {
  public:
@@ -54,18 +57,19 @@ class InfoCommands {
                char* message_buffer)
       : pc_(pc), dialogs_(dialogs), lines_(lines), view_(view), message_(message_buffer) {}
 
-  // The number typed at the Goto prompt; 0 after Esc or when nothing
+  // The number typed at the Goto prompt, which takes five characters, or
+  // one more than the line count has digits; 0 after Esc or when nothing
   // numeric was typed.
-  int16_t ask_line_number();
+  int64_t ask_line_number(int64_t line_count);
   // Brings line n (from 1) under the marker; changes top_line only.
-  void goto_line(int16_t n, int16_t line_count);
+  void goto_line(int64_t n, int64_t line_count);
   // Shows the length of line i as stored, its line feed included; nothing
   // when i holds no line.
-  void show_line_length(int16_t i);
+  void show_line_length(int64_t i);
   // The statistics line of the file at `path`, or "Can't Find File" when
   // its directory entry cannot be read. Points into the message buffer.
-  const char* format_file_statistics(const char* path, int16_t line_count);
-  void show_file_statistics(const char* path, int16_t line_count);
+  const char* format_file_statistics(const char* path, int64_t line_count);
+  void show_file_statistics(const char* path, int64_t line_count);
 
  private:
   Machine& pc_;

@@ -30,7 +30,7 @@ void move_down(ViewState& v, int16_t line_count, MarkerMode m) {
 }
 
 void page_up(ViewState& v, int16_t step) {
-  v.top_line = static_cast<int16_t>(std::max(v.top_line - step, 0));
+  v.top_line = std::max<int64_t>(v.top_line - step, 0);
 }
 
 void page_down(ViewState& v, int16_t line_count, int16_t step) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/video.h"
+#include "view/status_layout.h"
 #include "view/view_state.h"
 
 namespace kivo {
@@ -19,10 +20,12 @@ constexpr int16_t page_step(int16_t screen_rows) {
 
 // The step of Ctrl-Left and Ctrl-Right: the screen's width less one, or
 // less the line-number prefix too once "#" has turned the numbers on (79
-// and 71 on the 80-column screen).
-constexpr int16_t jump_width_for(int16_t screen_columns, bool numbered) {
-  return static_cast<int16_t>(
-      screen_columns - (numbered ? kScreenCols - kJumpWidthNumbered : kScreenCols - kJumpWidth));
+// and 71 on the 80-column screen), a prefix that widens with the numbers'
+// digits.
+constexpr int16_t jump_width_for(int16_t screen_columns, bool numbered,
+                                 int16_t number_columns = kMinNumberColumns) {
+  const int prefix = kScreenCols - kJumpWidthNumbered + number_columns - kMinNumberColumns;
+  return static_cast<int16_t>(screen_columns - (numbered ? prefix : kScreenCols - kJumpWidth));
 }
 
 // How the marker moves: its style and whether it is anchored.

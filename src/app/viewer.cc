@@ -35,14 +35,19 @@ void Viewer::redraw(int16_t line_count) {
   const TextGeometry now = screen_size();
   const int16_t current = view_.current_line();
   status_.draw_status(nullptr, line_count);
-  if (now != laid_out_) {
+  const int16_t digits = view_.status_layout.number_columns;
+  if (now != laid_out_ || digits != laid_out_digits_) {
     // The screen changed size: the current line stays under the marker,
-    // which the status line has brought into the page, and the sideways
-    // step follows the width.
-    view_.top_line = static_cast<int16_t>(std::max(current - view_.marker_row, 0));
-    const bool numbered = view_.jump_width == jump_width_for(laid_out_.cols, true);
-    view_.jump_width = jump_width_for(now.cols, numbered);
+    // which the status line has brought into the page. The sideways step
+    // follows the width and the line numbers' digits.
+    if (now != laid_out_) {
+      view_.top_line = static_cast<int16_t>(std::max(current - view_.marker_row, 0));
+    }
+    const bool numbered =
+        view_.jump_width == jump_width_for(laid_out_.cols, true, laid_out_digits_);
+    view_.jump_width = jump_width_for(now.cols, numbered, digits);
     laid_out_ = now;
+    laid_out_digits_ = digits;
   }
   if (line_count < view_.marker_row) view_.marker_row = line_count;
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
@@ -168,7 +173,7 @@ void Viewer::first_column(int16_t&) {
 }
 
 void Viewer::go_to_line(int16_t& line_count) {
-  info_.goto_line(info_.ask_line_number(), line_count);
+  info_.goto_line(info_.ask_line_number(line_count), line_count);
 }
 
 void Viewer::find_text(int16_t&) {
@@ -240,7 +245,8 @@ void Viewer::toggle_eight_bit(int16_t&) {
 
 void Viewer::toggle_line_numbers(int16_t&) {
   settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
-  view_.jump_width = jump_width_for(laid_out_.cols, settings_.line_numbers() != 0);
+  view_.jump_width =
+      jump_width_for(laid_out_.cols, settings_.line_numbers() != 0, laid_out_digits_);
 }
 
 void Viewer::cycle_marker_style(int16_t&) {

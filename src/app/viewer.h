@@ -151,6 +151,8 @@ class Viewer {
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for
+  // The line numbers' digits the sideways step was last set for.
+  int16_t laid_out_digits_ = kMinNumberColumns;
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};

@@ -14,8 +14,9 @@ namespace kivo {
 namespace {
 
 constexpr char kStdinArgument[] = "-";
-// The goto box takes five digits; a longer number lies beyond any text.
-constexpr size_t kLineDigits = 5;
+// The goto box takes a digit more than the line count has, so that a
+// number it cuts still lies beyond the text; no count has more than 19.
+constexpr size_t kLineDigits = 19;
 
 constexpr char kUsage[] =
     "Usage: kivo [+LINE] [--] FILE...\n"

@@ -12,6 +12,7 @@
 #define KIVO_UI_DIALOGS_H_
 
 #include <array>
+#include <cinttypes>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -56,7 +57,7 @@ inline constexpr char kInvalidTryAgain[] = "Invalid filename.  Try again?  Y/N";
 inline constexpr char kExitQuestion[] = "Exit kivo, are you sure?  Y/N";
 inline constexpr char kDeleteAllQuestion[] =
     "Delete ALL lines that include the string.  Are you sure? Y/N";
-inline constexpr char kLinesDeleteFormat[] = "Lines Delete:  %u";
+inline constexpr char kLinesDeleteFormat[] = "Lines Delete:  %" PRId64;
 inline constexpr char kDeleteBlankLines[] = "Delete Blank Lines";
 inline constexpr char kCouldNotFindFormat[] = "Could not find: %s";
 inline constexpr char kCaseSenseFormat[] = "Case sense is \"%s\".  Toggle?  Y/N";

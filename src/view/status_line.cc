@@ -1,7 +1,6 @@
 #include "view/status_line.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,24 +37,28 @@ void StatusLine::apply_marker_style() {
   if (view_.marker_row < 0) view_.marker_row = 0;
 }
 
-void StatusLine::format_text(int16_t count) {
-  // On a screen wider than 80 columns the text widens before the name, so
-  // that the name stays at the end of the row.
-  const int widen = std::max(0, scr_.bios_screen_columns() - kScreenCols);
-  if (count < 0) {
-    std::snprintf(status_text, sizeof status_text,
-                  "<      Loading file, please stand by . . .              %*s%13s   ", widen, "",
-                  status_name);
-  } else {
-    std::snprintf(status_text, sizeof status_text,
-                  "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s   ",
-                  static_cast<unsigned>(static_cast<uint16_t>(view_.mark_start + 1)),
-                  static_cast<unsigned>(static_cast<uint16_t>(view_.mark_stop + 1)),
-                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name);
-  }
+void StatusLine::format_text(int64_t count) {
+  const bool loading = count < 0;
+  // Numbers from 1; the end-of-file line is numbered too, one past the
+  // count.
+  const auto from_one = [](int64_t n) { return n < INT64_MAX ? n + 1 : n; };
+  const StatusNumbers numbers{from_one(view_.mark_start), from_one(view_.mark_stop), count};
+  int64_t largest = std::max({numbers.start, numbers.stop, from_one(view_.current_line())});
+  if (!loading) largest = std::max(largest, from_one(count));
+  const int16_t columns = scr_.bios_screen_columns();
+  view_.status_layout = status_line_layout(columns, number_columns(largest),
+                                           std::strlen(status_name), loading, numbers);
+  const std::string text = format_status_text(view_.status_layout, numbers, status_name);
+  // Cut at the screen's edge: only numbers far beyond any line table's
+  // make even the shortest row too wide.
+  const size_t room = static_cast<size_t>(
+      std::max(0, std::min<int>(columns, kMaxScreenCols) - view_.status_layout.text_column()));
+  const size_t kept = std::min({text.size(), room, sizeof status_text - 1});
+  std::memcpy(status_text, text.data(), kept);
+  status_text[kept] = '\0';
 }
 
-void StatusLine::draw_status(const char* name, int16_t count) {
+void StatusLine::draw_status(const char* name, int64_t count) {
   if (name != nullptr) keep_name(name);
   view_.set_geometry(page_geometry(scr_.bios_screen_rows(), settings_.status_position(),
                                    settings_.marker_style(), view_.geometry()));
@@ -64,7 +67,7 @@ void StatusLine::draw_status(const char* name, int16_t count) {
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
   scr_.set_text_attr(settings_.status_attr());
-  scr_.scr_goto(status_row(), 8);
+  scr_.scr_goto(status_row(), view_.status_layout.text_column());
   scr_.scr_puts(status_text);
 }
 

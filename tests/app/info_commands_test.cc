@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/info_commands.h"
 #include "run_fixture.h"
@@ -196,6 +199,102 @@ TEST_F(InspectTest, StatisticsShowTheTrueSizeOfAFileBeyond4Gigabytes) {
   m.press("d");
   const std::string text = box_text(3);
   EXPECT_EQ(text.substr(text.find("Bytes") - 11), "5000000000 Bytes   9998 Lines");
+}
+
+// --- Counts beyond the default table -------------------------------------------
+
+// G and D on their own, on a fresh machine, for line counts the table
+// cannot hold yet.
+struct InfoRig {
+  struct NoListener : LoadListener {
+    void text_replaced() override {}
+    void first_page_ready(const char*, const LineStore&) override {}
+  };
+  InfoRig() : scr(m) { EXPECT_EQ(scr.scr_init(), ScreenStatus::kOk); }
+
+  // Types `chars` and Enter at the Goto prompt of a text of `count` lines
+  // and goes there; returns the number read.
+  int64_t go_to(int64_t count, std::string_view chars) {
+    int64_t n = -1;
+    m.text(chars);
+    m.keys("Enter");
+    m.start([&](Machine&, std::vector<std::string>&) {
+      n = info.ask_line_number(count);
+      info.goto_line(n, count);
+      return 0;
+    });
+    EXPECT_TRUE(m.ended()) << chars;
+    return n;
+  }
+
+  HeadlessMachine m;
+  Screen scr;
+  Settings settings;
+  Dialogs dialogs{scr, settings};
+  NoListener listener;
+  int16_t longest = 0;
+  LineStore lines{m, longest, listener};
+  ViewState view;
+  char message[kMessageBufferBytes] = {};
+  InfoCommands info{m, dialogs, lines, view, message};
+};
+
+// The prompt takes the count's digits and one more, and the line lands
+// under the marker.
+TEST(GotoCount, PromptTakesTheCountsDigits) {
+  struct Case {
+    int64_t count;
+    const char* typed;
+    int64_t n, top;  // the number read, the top line with the marker on row 3
+  };
+  const Case cases[] = {
+      {9998, "123456", 12345, 9994},  // five digits for the default table
+      {9999, "123456", 12345, 9995},
+      // One digit more than the count has: what the box cuts off is beyond
+      // the last line all the same.
+      {10000, "123456", 123456, 9996},
+      {45000, "45000", 45000, 44996},
+      {45000, "1234567", 123456, 44996},
+      {100000, "100000", 100000, 99996},
+      {12345678, "12345678", 12345678, 12345674},
+      {12345678, "1234567890", 123456789, 12345674},
+      {45000, "-123456", -12345, 0},  // a sign takes a column too
+      {9999999999, "9999999999", 9999999999, 9999999995},
+  };
+  for (const Case& c : cases) {
+    InfoRig r;
+    r.view.marker_row = 3;
+    EXPECT_EQ(r.go_to(c.count, c.typed), c.n) << c.count << " " << c.typed;
+    EXPECT_EQ(r.view.top_line, c.top) << c.count << " " << c.typed;
+  }
+}
+
+TEST(StatisticsCount, WideCountsAndSizesStayInTheBox) {
+  struct Case {
+    const char* name;
+    int64_t count;
+    const char* start;  // how the name's field starts
+    size_t weekday;     // the column the date begins in
+    const char* end;
+  };
+  const Case cases[] = {
+      {"t.txt", 12345678, "t.txt ", 15, "5000000000 Bytes  12345678 Lines"},
+      // Two columns short: the short name's padding gives them.
+      {"t.txt", 1234567890, "t.txt ", 13, "5000000000 Bytes  1234567890 Lines"},
+      // A long name in the room left keeps its start and end.
+      {"a-long-file-name.txt", 1234567890, "a-lo", 13, ".txt  "},
+  };
+  for (const Case& c : cases) {
+    InfoRig r;
+    r.m.write_file(c.name, "");
+    ASSERT_EQ(truncate(r.m.file(c.name).c_str(), 5000000000LL), 0);  // sparse
+    const std::string text = r.info.format_file_statistics(c.name, c.count);
+    EXPECT_EQ(text.size(), 72u) << text;  // the box's whole width, no more
+    EXPECT_EQ(text.substr(0, std::strlen(c.start)), c.start) << text;
+    EXPECT_EQ(text.find_first_not_of(' ', text.find(' ')), c.weekday) << text;
+    EXPECT_NE(text.find(c.end), std::string::npos) << text;
+    EXPECT_NE(text.find(" Lines", text.size() - 6), std::string::npos) << text;
+  }
 }
 
 }  // namespace

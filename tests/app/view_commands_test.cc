@@ -153,6 +153,27 @@ TEST(ViewCommands, SidewaysStepsStopAtTheLongestLine) {
   EXPECT_EQ(tiny.column_offset, 0);
 }
 
+TEST(ViewCommands, SidewaysStepIsTheTextColumnsAPageRowShows) {
+  struct Case {
+    int16_t cols;
+    bool numbered;
+    int16_t digits, step;
+  };
+  const Case cases[] = {
+      {80, false, 5, 79}, {80, true, 5, 71},  {80, false, 8, 79},
+      {80, true, 6, 70},  {80, true, 11, 65}, {132, true, 11, 117},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jump_width_for(c.cols, c.numbered, c.digits), c.step)
+        << c.cols << " " << c.numbered << " " << c.digits;
+    // The prefix and the step fill the row together.
+    if (c.numbered) {
+      EXPECT_EQ(line_number_prefix(1, c.digits).size() + static_cast<size_t>(c.step),
+                static_cast<size_t>(c.cols));
+    }
+  }
+}
+
 TEST(ViewCommands, MarkerStylesCycleThroughNoneArrowBar) {
   EXPECT_EQ(next_marker_style(kMarkerNone), kMarkerArrow);
   EXPECT_EQ(next_marker_style(kMarkerArrow), kMarkerBar);

@@ -31,8 +31,14 @@ TEST(CommandLine, OptionsStandardInputAndLineNumbers) {
            Case{{"a.txt", "+007", "+9"}, true, {"a.txt"}, false, "g9\r"},
            Case{{"+007", "a.txt"}, true, {"a.txt"}, false, "g7\r"},
            Case{{"+0", "a"}, true, {"a"}, false, "g0\r"},
-           // A number longer than the goto box lies beyond any text anyway.
-           Case{{"+1234567", "a"}, true, {"a"}, false, "g99999\r"},
+           // The goto box cuts a number only where it lies beyond the text;
+           // one beyond any count is the largest that the box can take.
+           Case{{"+1234567", "a"}, true, {"a"}, false, "g1234567\r"},
+           Case{{"+000123456789012345678901", "a"},
+                true,
+                {"a"},
+                false,
+                "g" + std::string(19, '9') + "\r"},
            // Not line numbers: file names.
            Case{{"+", "+x1", "+1x"}, true, {"+", "+x1", "+1x"}, false, ""},
            // After "--" everything is a name; "-" is still standard input.

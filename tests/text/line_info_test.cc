@@ -29,17 +29,19 @@ TEST(ExportRange, HoldOnlyFileLinesAndNothingWhenReversed) {
 
 TEST(GotoTopLine, BringsTheLineUnderTheMarkerWithinTheText) {
   struct Case {
-    int n;
-    int16_t marker_row, line_count, top;
+    int64_t n, marker_row, line_count, top;
   } cases[] = {
-      {1, 0, 100, 0},     // line 1 at the top
-      {50, 3, 100, 46},   // line 50 on marker row 3
-      {500, 3, 100, 96},  // beyond the end: the last line under the marker
-      {3, 10, 100, 0},    // above the marker row: the first page
-      {-7, 3, 100, 0},    // negative: the same
-      {0, 3, 100, 0},     // Esc
-      {5, 3, 0, 0},       // an empty file
-      {2, 3, 2, 0},       // a file shorter than the marker row
+      {1, 0, 100, 0},                     // line 1 at the top
+      {50, 3, 100, 46},                   // line 50 on marker row 3
+      {500, 3, 100, 96},                  // beyond the end: the last line under the marker
+      {3, 10, 100, 0},                    // above the marker row: the first page
+      {-7, 3, 100, 0},                    // negative: the same
+      {0, 3, 100, 0},                     // Esc
+      {5, 3, 0, 0},                       // an empty file
+      {2, 3, 2, 0},                       // a file shorter than the marker row
+      {12345678, 3, 20000000, 12345674},  // numbers past 16 bits
+      {INT64_MAX, 3, 9999999999, 9999999995},
+      {INT64_MIN, 3, 9999999999, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(goto_top_line(c.n, c.marker_row, c.line_count), c.top)
@@ -50,10 +52,27 @@ TEST(GotoTopLine, BringsTheLineUnderTheMarkerWithinTheText) {
 TEST(ParseLineNumber, ReadsLikeTheDecimalConversion) {
   struct Case {
     const char* text;
-    int16_t n;
+    int64_t n;
   } cases[] = {
-      {"42", 42}, {"  7", 7}, {"12ab", 12}, {"-3", -3},       {"+9", 9},          {"", 0},
-      {"abc", 0}, {"-", 0},   {"x12", 0},   {"99999", 32767}, {"-99999", -32768}, {"\t 8", 8},
+      {"42", 42},
+      {"  7", 7},
+      {"12ab", 12},
+      {"-3", -3},
+      {"+9", 9},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"x12", 0},
+      {"\t 8", 8},
+      {"99999", 99999},
+      {"-99999", -99999},
+      {"12345678", 12345678},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      // Beyond the range: its nearest end.
+      {"9223372036854775808", INT64_MAX},
+      {"123456789012345678901234", INT64_MAX},
+      {"-9223372036854775809", INT64_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_line_number(c.text), c.n) << '"' << c.text << '"';
 }
