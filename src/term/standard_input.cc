@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -69,6 +70,8 @@ int write_all(int fd, const char* p, size_t n) {
 // The copy while its stream runs.
 int g_out = -1;
 std::string g_path;
+size_t g_left = 0;  // bytes the copy may still take, when limited
+bool g_limited = false;
 
 // Ends the copy where it stands.
 void end_copy() {
@@ -113,6 +116,8 @@ std::string copy_standard_input(const StandardInputCopy& how, int& error) {
     publish(g_file, path);
   }
   g_path = path;
+  g_limited = how.limit_bytes != 0;
+  g_left = how.limit_bytes;
   copy_arriving_input(kFirstHelpingBytes);
   return path;
 }
@@ -133,15 +138,17 @@ bool copy_arriving_input(size_t most_bytes) {
     const int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) break;
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    const size_t want = g_limited ? std::min(sizeof buf, g_left) : sizeof buf;
+    const ssize_t n = want == 0 ? 0 : ::read(STDIN_FILENO, buf, want);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // At the stream's end, or on an error of the stream or the disk, the
-    // copy holds what came before.
+    // At the stream's end or the limit, or on an error of the stream or the
+    // disk, the copy holds what came before.
     if (n <= 0 || write_all(g_out, buf, static_cast<size_t>(n)) != 0) {
       end_copy();
       return true;
     }
     done += static_cast<size_t>(n);
+    if (g_limited) g_left -= static_cast<size_t>(n);
     copied = true;
   }
   return copied;

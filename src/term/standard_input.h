@@ -28,6 +28,9 @@ bool standard_input_is_terminal();
 struct StandardInputCopy {
   // The start of the private directory's name, before its random part.
   std::string_view directory_prefix;
+  // Copied up to the stream's end or this many bytes (0: up to what the
+  // disk holds).
+  size_t limit_bytes = 0;
 };
 
 // Makes the copy and copies what standard input has delivered so far (at

@@ -46,6 +46,10 @@ void StatusLine::format_text(int16_t count) {
     std::snprintf(status_text, sizeof status_text,
                   "<      Loading file, please stand by . . .              %*s%13s   ", widen, "",
                   status_name);
+  } else if (notice != nullptr) {
+    std::snprintf(status_text, sizeof status_text, "< Current Line  %-25.25s  Lines %5u  %*s%13s   ",
+                  notice, static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "",
+                  status_name);
   } else {
     std::snprintf(status_text, sizeof status_text,
                   "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s   ",
