@@ -97,7 +97,7 @@ void Viewer::follow_arrivals(int16_t& line_count) {
   look_now_ = report.more;
   if (report.change == FollowChange::kReplaced) status_.notice = texts::kFollowReplaced;
   if (report.change == FollowChange::kCut) status_.notice = texts::kFollowCut;
-  if (report.added.lines == 0 && report.change == FollowChange::kNone) return;
+  if (!report.grew && report.added.lines == 0 && report.change == FollowChange::kNone) return;
   if (at_end) go_end(view_, line_count);
   page_.invalidate();  // the rows below the last line have changed
   redraw(line_count);

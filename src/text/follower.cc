@@ -38,26 +38,44 @@ void Follower::start(const char* name, bool asked, int16_t& line_count) {
     return;
   }
   until_written_ = status.growing;
-  position_ = status.size;
+  position_ = line_start_ = status.size;
+  note_unfinished(status.size, line_count);
   pc_.dos_seek(handle_, 0, kFromEnd);
-  take_back_unfinished(status.size, line_count);
 }
 
-void Follower::take_back_unfinished(uint64_t size, int16_t& line_count) {
+void Follower::note_unfinished(uint64_t size, int16_t line_count) {
   if (size == 0 || line_count <= 0) return;
   char last = '\n';
   pc_.dos_seek(handle_, -1, kFromEnd);
   if (pc_.dos_read(handle_, &last, 1).value != 1) last = '\n';
-  pc_.dos_seek(handle_, 0, kFromEnd);
   const std::optional<size_t> stored = lines_.line_length(line_count - 1);
   if (last == '\n' || !stored || *stored < 2 || *stored - 1 > size) return;
-  // The load gave the line a line end of its own: it is read again, and
-  // its end waited for.
-  const size_t unfinished = *stored - 1;
+  // The load gave the line a line end of its own.
+  for_now_ = lines_.line(line_count - 1);
+  for_now_bytes_ = *stored - 1;
+  line_start_ = size - for_now_bytes_;
+}
+
+void Follower::take_back_unfinished(FollowReport& report, int16_t& line_count) {
+  const char* shown = for_now_;
+  for_now_ = nullptr;
+  // A line the user has removed, or that is no longer last, stays as it is.
+  if (shown == nullptr || line_count <= 0 || lines_.line(line_count - 1) != shown) return;
   if (lines_.delete_line(line_count - 1) != 1) return;
   --line_count;
-  pc_.dos_seek(handle_, -static_cast<int32_t>(unfinished), kFromEnd);
-  position_ = size - unfinished;
+  --report.added.lines;
+  pc_.dos_seek(handle_, -static_cast<int32_t>(for_now_bytes_), 1);
+  position_ -= for_now_bytes_;
+}
+
+void Follower::show_unfinished(FollowReport& report, int16_t& line_count) {
+  if (position_ == line_start_ || for_now_ != nullptr) return;
+  const LoadResult shown = lines_.finish_arriving();
+  add(shown, report, line_count);
+  const std::optional<size_t> stored = lines_.line_length(line_count - 1);
+  if (shown.lines != 1 || !stored) return;
+  for_now_ = lines_.line(line_count - 1);
+  for_now_bytes_ = *stored - 1;
 }
 
 void Follower::stop() {
@@ -81,9 +99,14 @@ bool Follower::read_on(FollowReport& report, int16_t& line_count) {
     }
     if (got.value <= 0) return false;
     const size_t n = static_cast<size_t>(got.value);
+    const std::string_view bytes(buf, n);
+    if (const size_t end = bytes.rfind('\n'); end != std::string_view::npos) {
+      line_start_ = position_ + end + 1;
+    }
     position_ += n;
     done += n;
-    add(lines_.append_arriving(std::string_view(buf, n)), report, line_count);
+    report.grew = true;
+    add(lines_.append_arriving(bytes), report, line_count);
     if (report.added.status != LoadStatus::kComplete) return false;
   }
   return true;
@@ -92,8 +115,9 @@ bool Follower::read_on(FollowReport& report, int16_t& line_count) {
 void Follower::restart(FollowReport& report, FollowChange why, int16_t& line_count) {
   // The old file's last line has ended with it.
   add(lines_.finish_arriving(), report, line_count);
+  for_now_ = nullptr;
   report.change = why;
-  position_ = 0;
+  position_ = line_start_ = 0;
 }
 
 FollowReport Follower::look(int16_t& line_count) {
@@ -104,6 +128,7 @@ FollowReport Follower::look(int16_t& line_count) {
       (named.device != device_ || named.inode != inode_)) {
     // Rotated: what was written to the old file before it went is read
     // first.
+    take_back_unfinished(report, line_count);
     while (read_on(report, line_count)) {
     }
     stop();
@@ -120,11 +145,14 @@ FollowReport Follower::look(int16_t& line_count) {
     pc_.dos_seek(handle_, 0, 0);
     restart(report, FollowChange::kCut, line_count);
   }
+  if (status.size > position_) take_back_unfinished(report, line_count);
   report.more = read_on(report, line_count);
   if (report.added.status != LoadStatus::kComplete) {
     stop();
-  } else if (until_written_ && !status.growing && !report.more) {
-    add(lines_.finish_arriving(), report, line_count);
+    return report;
+  }
+  if (!report.more) show_unfinished(report, line_count);
+  if (until_written_ && !status.growing && !report.more) {
     report.change = FollowChange::kEnded;
     stop();
   }

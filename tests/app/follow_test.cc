@@ -46,9 +46,9 @@ TEST_F(FollowTest, LinesArriveAtTheEndAndAViewOfTheEndKeepsShowingIt) {
   EXPECT_EQ(current(), "   40");
   m.append_file("log.txt", "line 41\nline 4");
   m.arrive();
-  EXPECT_EQ(count(), "   41");
-  EXPECT_EQ(current(), "   41");  // the last line stays under the marker
-  EXPECT_EQ(marked().substr(0, 10), "►line 41");
+  EXPECT_EQ(count(), "   42");
+  EXPECT_EQ(current(), "   42");                    // the last line stays under the marker
+  EXPECT_EQ(marked().substr(0, 12), "►line 4   ");  // as far as it has come
   m.append_file("log.txt", "2\n");
   m.arrive();
   EXPECT_EQ(current(), "   42");
@@ -106,9 +106,10 @@ TEST_F(FollowTest, StandardInputsCopyIsFollowedUntilItEndsWithoutBeingAsked) {
   m.write_file("stdin", "a\n");
   m.set_growing("stdin", true);
   start({"stdin"});
-  m.append_file("stdin", "b\nlast, unfinished");
+  m.append_file("stdin", "b\nlast, unfin");
   m.arrive();
-  EXPECT_EQ(count(), "    2");
+  EXPECT_EQ(count(), "    3");
+  m.append_file("stdin", "ished");
   m.set_growing("stdin", false);
   m.arrive();
   EXPECT_EQ(count(), "    3");

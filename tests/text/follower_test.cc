@@ -30,19 +30,24 @@ struct FollowRig : Rig {
   int16_t count = 0;
 };
 
-TEST(Follower, AddsTheLinesThatArriveAndWaitsForAnUnfinishedOnesEnd) {
+TEST(Follower, AddsTheLinesThatArriveAndFinishesAnUnfinishedOneWhenItsEndComes) {
   FollowRig rig;
   rig.follow("a\nb\n");
   ASSERT_TRUE(rig.follower.active());
   EXPECT_EQ(rig.look().added.lines, 0);  // nothing new yet
   rig.m.append_file("log.txt", "c\r\nd");
   FollowReport r = rig.look();
-  EXPECT_EQ(r.added.lines, 1);
+  EXPECT_EQ(r.added.lines, 2);
   EXPECT_EQ(r.added.status, LoadStatus::kComplete);
   EXPECT_EQ(r.change, FollowChange::kNone);
-  EXPECT_EQ(rig.table(), (Lines{"a\n", "b\n", "c\n"}));
-  rig.m.append_file("log.txt", "one\ne\n");
-  EXPECT_EQ(rig.look().added.lines, 2);
+  // The unfinished line shows as it stands, for now.
+  EXPECT_EQ(rig.table(), (Lines{"a\n", "b\n", "c\n", "d\n"}));
+  EXPECT_EQ(rig.look().added.lines, 0);
+  rig.m.append_file("log.txt", "on");
+  EXPECT_EQ(rig.look().added.lines, 0);
+  EXPECT_EQ(rig.table().back(), "don\n");
+  rig.m.append_file("log.txt", "e\ne\n");
+  EXPECT_EQ(rig.look().added.lines, 1);
   EXPECT_EQ(rig.table(), (Lines{"a\n", "b\n", "c\n", "done\n", "e\n"}));
   EXPECT_TRUE(rig.follower.active());  // a file another program writes has no end
 }
@@ -50,12 +55,33 @@ TEST(Follower, AddsTheLinesThatArriveAndWaitsForAnUnfinishedOnesEnd) {
 TEST(Follower, ALastLineLoadedWithoutItsEndIsFinishedByWhatArrives) {
   FollowRig rig;
   rig.follow("a\nhalf a li");
-  EXPECT_EQ(rig.count, 1);
-  EXPECT_EQ(rig.table(), (Lines{"a\n"}));
+  EXPECT_EQ(rig.table(), (Lines{"a\n", "half a li\n"}));
   EXPECT_EQ(rig.look().added.lines, 0);
-  rig.m.append_file("log.txt", "ne\n");
+  rig.m.append_file("log.txt", "ne\nb\n");
   EXPECT_EQ(rig.look().added.lines, 1);
-  EXPECT_EQ(rig.table(), (Lines{"a\n", "half a line\n"}));
+  EXPECT_EQ(rig.table(), (Lines{"a\n", "half a line\n", "b\n"}));
+}
+
+TEST(Follower, AnUnfinishedLineTheUserRemovedStaysRemoved) {
+  FollowRig rig;
+  rig.follow("a\nhalf");
+  ASSERT_EQ(rig.store.delete_line(1), 1);
+  --rig.count;
+  rig.m.append_file("log.txt", " more\nb\n");
+  rig.look();
+  EXPECT_EQ(rig.table(), (Lines{"a\n", " more\n", "b\n"}));
+}
+
+TEST(Follower, ALongUnfinishedLineIsReadAgainOnlyFromItsLastPiece) {
+  FollowRig rig;
+  const std::string x(kReadChars + 10, 'x');
+  rig.follow("a\n");
+  rig.m.append_file("log.txt", x);
+  rig.look();
+  rig.m.append_file("log.txt", "yz\n");
+  rig.look();
+  Rig whole;
+  EXPECT_EQ(rig.table(), whole.load("a\n" + x + "yz\n"));
 }
 
 TEST(Follower, ARotatedOrCutFileIsFollowedFromItsNewStart) {
@@ -69,11 +95,12 @@ TEST(Follower, ARotatedOrCutFileIsFollowedFromItsNewStart) {
       {"renamed, a new file made",
        [](HeadlessMachine& m) {
          m.append_file("log.txt", "last old\nunfin");  // written before the rotation
+         m.append_file("log.txt", "ished");
          m.rename_file("log.txt", "log.txt.1");
          m.write_file("log.txt", "new 1\n");
        },
        FollowChange::kReplaced,
-       {"old 1\n", "old 2\n", "last old\n", "unfin\n", "new 1\n"}},
+       {"old 1\n", "old 2\n", "last old\n", "unfinished\n", "new 1\n"}},
       {"cut to nothing and written again",
        [](HeadlessMachine& m) { m.write_file("log.txt", "new 1\n"); },
        FollowChange::kCut,
@@ -109,12 +136,14 @@ TEST(Follower, FollowsAFileTheMachineWritesUntilItStops) {
   rig.m.set_growing("log.txt", true);
   rig.follow("a\n", false);
   ASSERT_TRUE(rig.follower.active());
-  rig.m.append_file("log.txt", "b\nno end");
+  rig.m.append_file("log.txt", "b\nno");
   EXPECT_EQ(rig.look().change, FollowChange::kNone);
+  rig.m.append_file("log.txt", " end");
   rig.m.set_growing("log.txt", false);
   const FollowReport r = rig.look();
   EXPECT_EQ(r.change, FollowChange::kEnded);
-  EXPECT_EQ(r.added.lines, 1);
+  EXPECT_EQ(r.added.lines, 0);  // "no" became "no end"
+  EXPECT_TRUE(r.grew);
   EXPECT_EQ(rig.table(), (Lines{"a\n", "b\n", "no end\n"}));
   EXPECT_FALSE(rig.follower.active());
 }
