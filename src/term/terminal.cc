@@ -666,6 +666,9 @@ int TerminalMachine::idle(int timeout_ms) {
     // The page follows the terminal only here, where the program can lay
     // itself out again; keys typed meanwhile stay queued.
     if (set_text_geometry(term_cols_, term_rows_)) return kInputScreenChanged;
+    // While a stream arrives without pause the wait below is not reached:
+    // keys typed meanwhile are taken here.
+    if (arriving_input_fd() >= 0) read_input(0);
     if (!keys_.empty()) return kInputKey;
     // Standard input is copied while the program waits here, never in the
     // middle of its work, so that what it reads of the copy stays put.
