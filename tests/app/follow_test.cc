@@ -120,6 +120,26 @@ TEST_F(FollowTest, StandardInputsCopyIsFollowedUntilItEndsWithoutBeingAsked) {
   EXPECT_EQ(count(), "    3");
 }
 
+TEST_F(FollowTest, OfSeveralFilesTheOneViewedIsFollowedAndAnAppendedOneIsNot) {
+  m.write_file("a.log", "a1\n");
+  m.write_file("b.log", "b1\n");
+  m.start(kivo_program({.follow = true}), {"a.log", "b.log"});
+  m.press("Enter");         // a.log
+  m.press("a Down Enter");  // b.log appended after it
+  EXPECT_EQ(count(), "    2");
+  m.append_file("a.log", "a2\n");
+  m.append_file("b.log", "b2\n");
+  m.arrive();
+  EXPECT_EQ(count(), "    3");
+  EXPECT_EQ(m.row(3).substr(1, 2), "a2");  // after b1: a.log goes on at the end
+  m.press("c Enter");                      // b.log alone now: the list opens on it
+  m.append_file("a.log", "a3\n");
+  m.append_file("b.log", "b3\n");
+  m.arrive();
+  EXPECT_EQ(count(), "    3");
+  EXPECT_EQ(m.row(3).substr(1, 2), "b3");
+}
+
 TEST_F(FollowTest, AFileNotFollowedIsNotLookedAt) {
   open("a\n");
   m.append_file("t.txt", "b\n");
