@@ -31,7 +31,14 @@ int kivo_main(Machine& pc, std::vector<std::string>& args) {
   return run->run(args);
 }
 
-Kivo::Kivo(Machine& machine)
+Program kivo_program(RunOptions options) {
+  return [options](Machine& pc, std::vector<std::string>& args) {
+    auto run = std::make_unique<Kivo>(pc, options);
+    return run->run(args);
+  };
+}
+
+Kivo::Kivo(Machine& machine, RunOptions run_options)
     : pc(machine),
       screen(machine),
       status(screen, settings, view),
@@ -40,8 +47,10 @@ Kivo::Kivo(Machine& machine)
       chooser(screen, settings, dialogs),
       load_screen(machine, screen, view, status, page, dialogs),
       lines(machine, view.longest_line, load_screen),
+      follower(machine, lines),
       viewer(machine, screen, settings, view, status, page, lines, load_screen, dialogs, chooser,
-             name_list, config) {}
+             name_list, config, follower),
+      options(run_options) {}
 
 Kivo::~Kivo() {
   pc.install_critical_error_handler(nullptr);
@@ -61,9 +70,21 @@ void Kivo::append_file(const char* name) {
 
 void Kivo::reload_file(const char* name) {
   int16_t count = 0;
-  if (!load_screen.settle_requested(lines.reload_file(name), name, count)) return;
+  const LoadResult loaded = lines.reload_file(name);
+  if (!load_screen.settle_requested(loaded, name, count)) return;
   line_count = count;
   set_file_name(name);
+  follow(loaded);
+}
+
+void Kivo::follow(const LoadResult& loaded) {
+  // A text cut short ends where it ends; lines after it could not be
+  // added.
+  if (loaded.status == LoadStatus::kComplete) {
+    follower.start(file_name, options.follow, line_count);
+  } else {
+    follower.stop();
+  }
 }
 
 void Kivo::set_file_name(const char* name) {
@@ -172,7 +193,9 @@ int Kivo::run(std::vector<std::string>& args) {
     first = picked;
   }
   set_file_name(first.c_str());
-  line_count = load_screen.settle(lines.load_file(first.c_str()), true);
+  const LoadResult loaded = lines.load_file(first.c_str());
+  line_count = load_screen.settle(loaded, true);
+  follow(loaded);
 
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
@@ -192,6 +215,7 @@ int Kivo::run(std::vector<std::string>& args) {
 }
 
 void Kivo::shutdown() {
+  follower.stop();
   lines.free_lines();
   screen.set_text_attr(kNormalAttr);
   screen.scr_term();

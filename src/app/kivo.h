@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
+#include "text/follower.h"
 #include "text/line_store.h"
 #include "view/page.h"
 #include "view/status_line.h"
@@ -25,6 +26,14 @@
 namespace kivo {
 
 int kivo_main(Machine& pc, std::vector<std::string>& args);
+
+// What the Linux command line asks of a run beyond its files.
+struct RunOptions {
+  bool follow = false;  // the file viewed is followed as it grows
+};
+
+// kivo_main with the options.
+Program kivo_program(RunOptions options);
 
 // The banner printed before anything else.
 inline constexpr const char* kBanner[] = {
@@ -37,7 +46,7 @@ inline constexpr const char* kBanner[] = {
 
 class Kivo {
  public:
-  explicit Kivo(Machine& pc);
+  explicit Kivo(Machine& pc, RunOptions options = {});
   // Takes the critical-error prompt, which redraws through this run, away.
   ~Kivo();
 
@@ -63,6 +72,7 @@ class Kivo {
   FileChooser chooser;
   LoadScreen load_screen;
   LineStore lines;
+  Follower follower;
   ConfigLocation config;
   NameList name_list;
   Viewer viewer;
@@ -71,8 +81,12 @@ class Kivo {
   std::vector<std::string> names;  // the strings name_list points at
   std::vector<char*> name_pointers;
   int16_t line_count = 0;
+  RunOptions options;
 
  private:
+  // Follows the file just loaded, when the run asks for it or the machine
+  // still writes it (standard input).
+  void follow(const LoadResult& loaded);
   void shutdown();
   // The file cycle's pick list over the command line's names.
   const char* pick();

@@ -13,6 +13,9 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kSaveReportRow = 10;
+// How often a followed file is looked at while no key comes; input the
+// machine copies wakes the viewer at once.
+constexpr int kFollowLookMs = 200;
 
 }  // namespace
 
@@ -88,9 +91,41 @@ void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
   find_state_.find_string[0] = '\0';
 }
 
-CommandKey Viewer::next_command_key(int16_t line_count) {
-  // While the viewer waits for a key, a resized screen is laid out at once.
-  while (pc_.wait_for_input() == kInputScreenChanged) redraw(line_count);
+bool Viewer::shows_end(int16_t line_count) const {
+  const int rows = view_.page_last_row - view_.page_first_row + 1;
+  return view_.top_line > 0 && line_count < view_.top_line + rows;
+}
+
+void Viewer::follow_arrivals(int16_t& line_count) {
+  const bool at_end = shows_end(line_count);
+  const FollowReport report = follower_.look(line_count);
+  look_now_ = report.more;
+  if (report.change == FollowChange::kReplaced) status_.notice = texts::kFollowReplaced;
+  if (report.change == FollowChange::kCut) status_.notice = texts::kFollowCut;
+  if (!report.grew && report.added.lines == 0 && report.change == FollowChange::kNone) return;
+  if (at_end) go_end(view_, line_count);
+  page_.invalidate();  // the rows below the last line have changed
+  redraw(line_count);
+  if (report.added.status != LoadStatus::kComplete) {
+    load_screen_.settle(report.added, false);
+    redraw(line_count);
+  }
+}
+
+CommandKey Viewer::next_command_key(int16_t& line_count) {
+  // While the viewer waits for a key, a resized screen is laid out at once,
+  // and a followed file's new lines are shown as they arrive.
+  for (;;) {
+    const int why = follower_.active() ? pc_.wait_for_input(look_now_ ? 0 : kFollowLookMs)
+                                       : pc_.wait_for_input();
+    if (why == kInputKey) break;
+    if (why == kInputScreenChanged) {
+      redraw(line_count);
+    } else {
+      follow_arrivals(line_count);
+    }
+  }
+  status_.notice = nullptr;  // a notice stands until the next key
   const uint8_t key = pc_.dos_read_key();
   if (key == 0) return CommandKey{pc_.dos_read_key(), true};
   return CommandKey{key >= 'A' && key <= 'Z' ? static_cast<uint8_t>(key + 32) : key, false};
@@ -107,6 +142,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   status_.draw_status(name_, line_count);
   page_.invalidate();
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
+  look_now_ = true;  // what came while the file loaded
 
   while (keep_viewing_ != 0) {
     const Command& command = command_for(next_command_key(line_count));

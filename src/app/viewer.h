@@ -1,7 +1,9 @@
 // The viewer: shows the line table a page at a time and runs one command
 // per key, looked up in the command table (app/commands.h), until the user
 // leaves or asks for another file, with the status line and the page
-// redrawn after every key.
+// redrawn after every key. While the file viewed is followed, the lines
+// that arrive between keys are added at the end and shown; a view showing
+// the end keeps showing it.
 //
 // Owned by the run; the file cycle calls view_file once per step.
 #ifndef KIVO_APP_VIEWER_H_
@@ -20,6 +22,7 @@
 #include "config/settings.h"
 #include "host/machine.h"
 #include "screen/screen.h"
+#include "text/follower.h"
 #include "text/line_store.h"
 #include "ui/colour_page.h"
 #include "ui/dialogs.h"
@@ -55,7 +58,7 @@ class Viewer {
  public:
   Viewer(Machine& pc, Screen& scr, Settings& settings, ViewState& view, StatusLine& status,
          Page& page, LineStore& lines, LoadScreen& load_screen, Dialogs& dialogs,
-         FileChooser& chooser, NameList& names, const ConfigLocation& config)
+         FileChooser& chooser, NameList& names, const ConfigLocation& config, Follower& follower)
       : pc_(pc),
         scr_(scr),
         settings_(settings),
@@ -67,7 +70,8 @@ class Viewer {
         dialogs_(dialogs),
         chooser_(chooser),
         names_(names),
-        config_(config) {}
+        config_(config),
+        follower_(follower) {}
 
   // Views the text from its top. Returns kAppendFile or kChooseFile when the
   // user asked for another file, kLeaveViewer when the user left.
@@ -81,8 +85,13 @@ class Viewer {
  private:
   void redraw(int16_t line_count);
   // The next key of the command loop, the page following the screen's size
-  // while it waits.
-  CommandKey next_command_key(int16_t line_count);
+  // and the followed file while it waits.
+  CommandKey next_command_key(int16_t& line_count);
+  // Adds what has arrived of the followed file and shows it.
+  void follow_arrivals(int16_t& line_count);
+  // Whether the page shows the end-of-file line after a move from the top,
+  // as End leaves it.
+  bool shows_end(int16_t line_count) const;
   TextGeometry screen_size() const;
   // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
   // line back and empties the find string.
@@ -148,6 +157,8 @@ class Viewer {
   FileChooser& chooser_;
   NameList& names_;
   const ConfigLocation& config_;
+  Follower& follower_;
+  bool look_now_ = false;  // more of the followed file waits to be read
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for

@@ -19,14 +19,14 @@ constexpr char kStdinArgument[] = "-";
 constexpr size_t kLineDigits = 19;
 
 constexpr char kUsage[] =
-    "Usage: kivo [+LINE] [--] FILE...\n"
+    "Usage: kivo [-f] [+LINE] [--] FILE...\n"
     "       COMMAND | kivo [+LINE]\n";
 
 // --help: this, the keys (from the command table), and kHelpAfterKeys.
 constexpr char kHelpBeforeKeys[] =
     "kivo - a full-screen viewer and line trimmer for text files\n"
     "\n"
-    "Usage: kivo [+LINE] [--] FILE...\n"
+    "Usage: kivo [-f] [+LINE] [--] FILE...\n"
     "       COMMAND | kivo [+LINE]\n"
     "\n"
     "Shows a FILE a page at a time; names may hold the wildcards * and ?, and\n"
@@ -34,6 +34,13 @@ constexpr char kHelpBeforeKeys[] =
     "are removed from the copy in memory, and text is written only when a\n"
     "marked block is exported.\n"
     "\n"
+    "Standard input shows at once what has come, and the lines that come later\n"
+    "are added at the end while you view it, until it ends.\n"
+    "\n"
+    "  -f, --follow\n"
+    "              add the lines written to the FILE while it is viewed: End\n"
+    "              shows the end and keeps showing it as the file grows, and a\n"
+    "              FILE replaced or cut (a rotated log) is read from its start\n"
     "  +LINE       start with line LINE under the marker\n"
     "  --          end of the options: what follows are file names\n"
     "  -h, --help  print this help and exit\n"
@@ -141,6 +148,8 @@ CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_i
       return answer(kHelpStatus, help_text(), "");
     } else if (options && arg == "--version") {
       return answer(kHelpStatus, std::string("kivo ") + KIVO_VERSION + "\n", "");
+    } else if (options && (arg == "-f" || arg == "--follow")) {
+      c.follow = true;
     } else if (options && arg.size() > 1 && arg[0] == '+' && all_digits(arg, 1)) {
       c.keys = goto_keys(arg.substr(1));
     } else if (options && arg.size() > 1 && arg[0] == '-') {

@@ -29,8 +29,10 @@ struct CommandLine {
   // Otherwise: the file arguments, "-" standing for standard input...
   std::vector<std::string> files;
   bool reads_stdin = false;
-  // ...and the keys +LINE stuffs: G, the digits and Enter, or nothing.
+  // ...the keys +LINE stuffs: G, the digits and Enter, or nothing...
   std::string keys;
+  // ...and whether the file viewed is followed as it grows (--follow, -f).
+  bool follow = false;
 };
 
 CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal);

@@ -9,5 +9,5 @@
 int main(int argc, char** argv) {
   kivo::TerminalMachine machine;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  machine.run(kivo::kivo_main, kivo::start_request(args));
+  machine.run(kivo::kivo_program(kivo::run_options(args)), kivo::start_request(args));
 }

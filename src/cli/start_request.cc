@@ -11,14 +11,14 @@
 namespace kivo {
 namespace {
 
-// More than the viewer can hold (9,998 lines of at most 1,032 characters,
-// about 10 MB); a stream without end stops here instead of filling the disk.
+// More than the default table can hold (9,998 lines of at most 1,032
+// characters, about 10 MB); a stream without end stops here instead of
+// filling the disk.
 constexpr size_t kStdinCopyLimit = 16u << 20;
 constexpr int kStdinFailedStatus = 1;
 constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
 
 constexpr char kMessagePrefix[] = "kivo: ";
-constexpr char kSlowStdinNotice[] = "kivo: reading standard input until it ends (Ctrl-C stops)\n";
 
 std::string too_small_notice(int least_cols, int least_rows, int cols, int rows) {
   return "kivo needs at least " + std::to_string(least_cols) + "x" + std::to_string(least_rows) +
@@ -40,13 +40,19 @@ StartRequest answered(int status, std::string out, std::string err) {
 
 }  // namespace
 
+RunOptions run_options(const std::vector<std::string>& args) {
+  RunOptions options;
+  options.follow = read_command_line(args, true).follow;
+  return options;
+}
+
 StartRequest start_request(const std::vector<std::string>& args) {
   const CommandLine line = read_command_line(args, standard_input_is_terminal());
   if (line.answered) return answered(line.status, line.out, line.err);
   std::string stdin_path;
   if (line.reads_stdin) {
     int err = 0;
-    stdin_path = copy_standard_input({kStdinCopyLimit, "kivo-", kSlowStdinNotice}, err);
+    stdin_path = copy_standard_input({"kivo-", kStdinCopyLimit}, err);
     if (stdin_path.empty()) {
       return answered(kStdinFailedStatus, "",
                       std::string(kMessagePrefix) + "standard input: " + std::strerror(err) + "\n");

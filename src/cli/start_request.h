@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kivo.h"
 #include "term/start_request.h"
 
 namespace kivo {
@@ -15,6 +16,9 @@ namespace kivo {
 // input on the way when the command line asks for it; help, version, a
 // refused option and a failed copy become the request's answer.
 StartRequest start_request(const std::vector<std::string>& args);
+
+// What the command line asks of the run beyond its files (--follow).
+RunOptions run_options(const std::vector<std::string>& args);
 
 }  // namespace kivo
 

@@ -191,6 +191,9 @@ DosFileStatus DosFiles::status_of(const HostStat& st) {
   status.owned = st.owned;
   status.replaceable = st.replaceable;
   status.terminal = st.terminal;
+  status.growing = st.growing;
+  status.device = st.device;
+  status.inode = st.inode;
   return status;
 }
 

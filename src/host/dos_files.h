@@ -84,6 +84,11 @@ struct DosFileStatus {
   bool owned = false;        // it belongs to the user
   bool replaceable = false;  // a new file put in its place would be what it is (HostStat)
   bool terminal = false;     // the terminal the machine draws on
+  // The machine itself still writes it: standard input's copy while the
+  // stream lasts.
+  bool growing = false;
+  // Which file it is: the same pair means the same file.
+  uint64_t device = 0, inode = 0;
 };
 
 // The file a name leads to, at the end of its symbolic links.

@@ -105,6 +105,18 @@ void PosixFiles::set_terminal(int fd, bool controlling) {
   terminal_controlling_ = controlling;
 }
 
+void PosixFiles::set_growing(const std::string& path) {
+  struct stat s;
+  growing_known_ = !path.empty() && ::stat(path.c_str(), &s) == 0;
+  if (!growing_known_) return;
+  growing_device_ = static_cast<uint64_t>(s.st_dev);
+  growing_inode_ = static_cast<uint64_t>(s.st_ino);
+}
+
+void PosixFiles::mark_growing(HostStat& st) const {
+  st.growing = growing_known_ && st.device == growing_device_ && st.inode == growing_inode_;
+}
+
 bool PosixFiles::is_terminal_device(uint64_t device) const {
   return terminal_known_ && (device == terminal_device_ ||
                              (terminal_controlling_ && device == makedev(kTtyMajor, kTtyMinor)));
@@ -225,6 +237,7 @@ int PosixFiles::stat(const std::string& path, HostStat& st) {
   if (::stat(path.c_str(), &s) != 0) return errno;
   // Writable means some write permission bit is set (see PosixFiles).
   st = from_stat(s, (s.st_mode & 0222) != 0, S_ISCHR(s.st_mode) && is_terminal_device(s.st_rdev));
+  mark_growing(st);
   return 0;
 }
 
@@ -234,6 +247,7 @@ int PosixFiles::fstat(int fd, HostStat& st) {
   int flags = fcntl(fd, F_GETFL);
   st = from_stat(s, flags >= 0 && (flags & O_ACCMODE) != O_RDONLY,
                  S_ISCHR(s.st_mode) && is_terminal_device(s.st_rdev));
+  mark_growing(st);
   return 0;
 }
 

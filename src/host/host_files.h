@@ -43,6 +43,7 @@ struct HostStat {
   // one name, whose owner and group the user can give the new file.
   bool replaceable = false;
   bool terminal = false;  // the terminal the machine draws on (see PosixFiles)
+  bool growing = false;   // the machine still writes it (see PosixFiles::set_growing)
   // Which file it is: the same pair means the same file.
   uint64_t device = 0, inode = 0;
 };
@@ -122,6 +123,9 @@ class PosixFiles : public HostFiles {
   // The terminal the machine draws on, open on `fd` (the controlling
   // terminal, when `controlling`), for stat to recognise it.
   void set_terminal(int fd, bool controlling);
+  // The file the machine still writes, reported by stat as growing until
+  // this is called again with "".
+  void set_growing(const std::string& path);
 
   int open(const std::string& path, HostOpen how, int& fd) override;
   int read(int fd, void* buf, size_t count, size_t& got) override;
@@ -142,9 +146,12 @@ class PosixFiles : public HostFiles {
  private:
   // Whether a character device of that number is the terminal.
   bool is_terminal_device(uint64_t device) const;
+  void mark_growing(HostStat& st) const;
   bool terminal_known_ = false;
   bool terminal_controlling_ = false;
   uint64_t terminal_device_ = 0;  // the terminal's own device number
+  bool growing_known_ = false;
+  uint64_t growing_device_ = 0, growing_inode_ = 0;
   struct Pipe {
     int fd;
     std::string path;

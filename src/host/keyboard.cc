@@ -36,6 +36,13 @@ bool Keyboard::dos_key_available() {
 }
 
 int Keyboard::wait_for_input() {
+  for (;;) {
+    const int why = wait_for_input(-1);
+    if (why == kInputKey || why == kInputScreenChanged) return why;
+  }
+}
+
+int Keyboard::wait_for_input(int timeout_ms) {
   console_.take_over();
   if (!keys_to_stuff_.empty()) {
     for (auto c = keys_to_stuff_.rbegin(); c != keys_to_stuff_.rend(); ++c) {
@@ -44,7 +51,7 @@ int Keyboard::wait_for_input() {
     keys_to_stuff_.clear();
   }
   if (pending_scan_ >= 0 || !stuffed_.empty()) return kInputKey;
-  return console_.idle();
+  return console_.idle(timeout_ms);
 }
 
 void Keyboard::dos_direct_output(uint8_t dl) {

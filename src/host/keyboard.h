@@ -34,6 +34,14 @@ class Keyboard {
   // kInputScreenChanged when the text mode's size changed during the wait
   // (the terminal was resized). Keys are never lost to it.
   int wait_for_input();
+  // The same wait for a program that follows a growing file, waiting for a
+  // key, a change of the screen's size or arriving input, at most
+  // timeout_ms (0: only what is there now): kInputKey, kInputScreenChanged,
+  // kInputArrived when input the machine copies into a file (standard
+  // input's copy, DosFileStatus::growing) has grown or ended, kInputTimedOut
+  // when the time passed first (a file another program writes is to be
+  // looked at then).
+  int wait_for_input(int timeout_ms);
   // INT 21h 06h: direct console output. Only DL = 7, the bell, is offered.
   void dos_direct_output(uint8_t dl);
   // Puts the keystrokes that type `chars` into the key buffer, as the PC's

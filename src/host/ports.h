@@ -20,6 +20,8 @@ namespace kivo {
 // What the idle wait between keys ended on.
 inline constexpr int kInputKey = 0;            // a key can be read
 inline constexpr int kInputScreenChanged = 1;  // the text mode's size changed
+inline constexpr int kInputArrived = 2;        // input the machine copies has come (or ended)
+inline constexpr int kInputTimedOut = 3;       // the time given passed with none of these
 
 // The keyboard, the display and the process. The display shows video memory
 // whenever the machine waits for or asks about a key; it reads page 0 and
@@ -34,8 +36,10 @@ class Console {
   // Whether a keystroke is waiting, showing video memory first.
   virtual bool key_waiting() = 0;
   // The idle wait: kInputKey when a keystroke is ready for next_key,
-  // kInputScreenChanged after the text mode's size changed.
-  virtual int idle() { return kInputKey; }
+  // kInputScreenChanged after the text mode's size changed, kInputArrived
+  // when input the machine copies into a file (standard input) has come or
+  // ended, kInputTimedOut once timeout_ms have passed (-1: no time limit).
+  virtual int idle(int /*timeout_ms*/) { return kInputKey; }
   // Called at every file service, for showing video memory during long work.
   virtual void on_file_call() {}
   // Called after each window scroll of the displayed page.

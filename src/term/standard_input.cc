@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "term/end_signals.h"
@@ -19,7 +20,9 @@ namespace {
 
 constexpr char kFileName[] = "stdin";
 constexpr size_t kChunkBytes = 64 * 1024;
-constexpr int kQuietMs = 500;
+// What is copied before the program starts, so that its first page shows
+// without waiting for a long stream.
+constexpr size_t kFirstHelpingBytes = 1u << 20;
 
 // What remove_standard_input_copy removes. Written only while the end
 // signals are blocked, so that a handler never sees half a path.
@@ -64,35 +67,22 @@ int write_all(int fd, const char* p, size_t n) {
   return 0;
 }
 
-// Copies fd into out up to its end or the limit; 0 or the errno. A stream
-// that keeps the copy waiting for more than kQuietMs is told of on
-// standard error, when that is a terminal.
-int copy(int fd, int out, size_t limit, std::string_view slow_notice) {
-  static char buf[kChunkBytes];
-  size_t copied = 0;
-  bool told = false;
-  while (copied < limit) {
-    if (!told) {
-      struct pollfd p = {fd, POLLIN, 0};
-      if (::poll(&p, 1, kQuietMs) == 0) {
-        told = true;
-        if (isatty(STDERR_FILENO)) write_all(STDERR_FILENO, slow_notice.data(), slow_notice.size());
-      }
-    }
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - copied));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    if (int err = write_all(out, buf, static_cast<size_t>(n))) return err;
-    copied += static_cast<size_t>(n);
-  }
-  return 0;
+// The copy while its stream runs.
+int g_out = -1;
+std::string g_path;
+size_t g_left = 0;  // bytes the copy may still take, when limited
+bool g_limited = false;
+
+// Ends the copy where it stands.
+void end_copy() {
+  if (g_out >= 0) ::close(g_out);
+  g_out = -1;
+  g_path.clear();
 }
 
 std::string fail(int err, int& error) {
   error = err;
+  end_copy();
   remove_standard_input_copy();
   return "";
 }
@@ -119,17 +109,49 @@ std::string copy_standard_input(const StandardInputCopy& how, int& error) {
     publish(g_dir, dir);
   }
   const std::string path = dir + file_part;
-  int out = -1;
   {
     EndSignalsBlocked blocked;
-    out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) return fail(errno, error);
+    g_out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (g_out < 0) return fail(errno, error);
     publish(g_file, path);
   }
-  int err = copy(STDIN_FILENO, out, how.limit_bytes, how.slow_notice);
-  if (::close(out) != 0 && err == 0) err = errno;
-  if (err != 0) return fail(err, error);
+  g_path = path;
+  g_limited = how.limit_bytes != 0;
+  g_left = how.limit_bytes;
+  copy_arriving_input(kFirstHelpingBytes);
   return path;
+}
+
+const std::string& arriving_input_path() {
+  return g_path;
+}
+
+int arriving_input_fd() {
+  return g_out >= 0 ? STDIN_FILENO : -1;
+}
+
+bool copy_arriving_input(size_t most_bytes) {
+  static char buf[kChunkBytes];
+  bool copied = false;
+  for (size_t done = 0; g_out >= 0 && done < most_bytes;) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) break;
+    const size_t want = g_limited ? std::min(sizeof buf, g_left) : sizeof buf;
+    const ssize_t n = want == 0 ? 0 : ::read(STDIN_FILENO, buf, want);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // At the stream's end or the limit, or on an error of the stream or the
+    // disk, the copy holds what came before.
+    if (n <= 0 || write_all(g_out, buf, static_cast<size_t>(n)) != 0) {
+      end_copy();
+      return true;
+    }
+    done += static_cast<size_t>(n);
+    if (g_limited) g_left -= static_cast<size_t>(n);
+    copied = true;
+  }
+  return copied;
 }
 
 void remove_standard_input_copy() {

@@ -5,6 +5,11 @@
 // terminal is taken over this module's own handlers remove it; the terminal
 // machine's handlers call remove_standard_input_copy after that.
 //
+// The copy grows as the stream delivers: copy_standard_input takes what has
+// come so far without waiting, and the terminal machine copies the rest as
+// it arrives (copy_arriving_input), so that the program can show the start
+// of a stream that has not ended, of any size, up to what the disk holds.
+//
 // A facility for the program's start-up, which decides whether to copy and
 // what to say; one copy per process.
 #ifndef KIVO_TERM_STANDARD_INPUT_H_
@@ -21,19 +26,27 @@ bool standard_input_is_terminal();
 
 // How to copy standard input.
 struct StandardInputCopy {
-  // Copied up to the stream's end or this many bytes.
-  size_t limit_bytes = 0;
   // The start of the private directory's name, before its random part.
   std::string_view directory_prefix;
-  // Written to standard error, when that is a terminal, once the stream has
-  // kept the copy waiting for half a second (nothing of the stream is shown
-  // until it has ended).
-  std::string_view slow_notice;
+  // Copied up to the stream's end or this many bytes (0: up to what the
+  // disk holds).
+  size_t limit_bytes = 0;
 };
 
-// Copies what standard input delivers into the file; returns the file's
-// path, or "" with the host's errno in `error`.
+// Makes the copy and copies what standard input has delivered so far (at
+// most a first helping, never waiting); returns the file's path, or "" with
+// the host's errno in `error`.
 std::string copy_standard_input(const StandardInputCopy& how, int& error);
+
+// The copy while its stream has not ended: its path ("" when there is none
+// or the stream has ended) and the descriptor to wait on for more (-1).
+const std::string& arriving_input_path();
+int arriving_input_fd();
+
+// Copies what the stream has delivered now, at most `most_bytes`, without
+// waiting. True when something was copied or the stream ended (or failed,
+// which ends the copy where it stands) in this call.
+bool copy_arriving_input(size_t most_bytes);
 
 // Removes the copy and its directory, if there are any. Async-signal-safe.
 void remove_standard_input_copy();

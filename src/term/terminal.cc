@@ -28,6 +28,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kEscDelayMs = 25;      // a lone Esc is told from a sequence by this pause
 constexpr int kPresentEveryMs = 20;  // during long work
+// Standard input copied at one idle wait, at most, so that keys stay answered.
+constexpr size_t kArrivalBytes = 4u << 20;
 constexpr int kNoTerminalStatus = 3;
 constexpr int kHangupStatus = 1;
 
@@ -292,6 +294,7 @@ void TerminalMachine::run(Program program, const StartRequest& request) {
   wait_ending_keys_ = request.wait_ending_keys;
   stuff_keys(request.keys);
   std::vector<std::string> expanded = program_arguments(request.args);
+  posix.set_growing(arriving_input_path());
   // The program reads the screen's size before its first BIOS call, so the
   // text mode takes the terminal's size now; the terminal is taken later.
   const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -599,9 +602,11 @@ void TerminalMachine::on_file_call() {
 
 // --- Keyboard --------------------------------------------------------------------
 
-void TerminalMachine::read_input(int timeout_ms) {
-  struct pollfd p[2] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  const int ready = ::poll(p, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+void TerminalMachine::read_input(int timeout_ms, int also_fd) {
+  // The wake pipe, when there is one, and the other descriptor, when given,
+  // follow the terminal; poll skips a negative descriptor.
+  struct pollfd p[3] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {also_fd, POLLIN, 0}};
+  const int ready = ::poll(p, 3, timeout_ms);
   if (ready > 0 && (p[1].revents & POLLIN) != 0) {
     char drain[64];
     while (::read(g_wake[0], drain, sizeof drain) > 0) {
@@ -626,14 +631,15 @@ void TerminalMachine::read_input(int timeout_ms) {
   while (decoder_.next(k)) keys_.push_back(k);
 }
 
-void TerminalMachine::wait_for_bytes() {
-  int wait_ms = -1;
+void TerminalMachine::wait_for_bytes(int most_ms, int also_fd) {
+  int wait_ms = most_ms;
   if (decoder_.pending()) {
     const auto held =
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_input_);
-    wait_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
+    const int esc_ms = std::max(0, kEscDelayMs - static_cast<int>(held.count()));
+    wait_ms = wait_ms < 0 ? esc_ms : std::min(wait_ms, esc_ms);
   }
-  read_input(wait_ms);
+  read_input(wait_ms, also_fd);
 }
 
 PcKey TerminalMachine::next_key() {
@@ -653,15 +659,31 @@ bool TerminalMachine::key_waiting() {
   return !keys_.empty();
 }
 
-int TerminalMachine::idle() {
+int TerminalMachine::idle(int timeout_ms) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
     handle_signals();
     // The page follows the terminal only here, where the program can lay
     // itself out again; keys typed meanwhile stay queued.
     if (set_text_geometry(term_cols_, term_rows_)) return kInputScreenChanged;
+    // While a stream arrives without pause the wait below is not reached:
+    // keys typed meanwhile are taken here.
+    if (arriving_input_fd() >= 0) read_input(0);
     if (!keys_.empty()) return kInputKey;
+    // Standard input is copied while the program waits here, never in the
+    // middle of its work, so that what it reads of the copy stays put.
+    if (copy_arriving_input(kArrivalBytes)) {
+      if (arriving_input_fd() < 0) posix.set_growing("");
+      return kInputArrived;
+    }
     present();
-    wait_for_bytes();
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+      if (left.count() <= 0) return kInputTimedOut;
+      wait_ms = static_cast<int>(left.count());
+    }
+    wait_for_bytes(wait_ms, arriving_input_fd());
   }
 }
 

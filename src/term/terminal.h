@@ -91,7 +91,7 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   void take_over() override;
   PcKey next_key() override;
   bool key_waiting() override;
-  int idle() override;
+  int idle(int timeout_ms) override;
   void on_file_call() override;
   void on_scroll(const WindowScroll& scroll) override;
   void ring_bell() override;
@@ -113,7 +113,7 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   bool same_as_last(const uint8_t* page, TextGeometry g) const;
   // Waits for input (see read_input) after showing the screen, and turns
   // the bytes into keys.
-  void wait_for_bytes();
+  void wait_for_bytes(int most_ms = -1, int also_fd = -1);
   // Writes all of the bytes to the terminal.
   void send(const std::string& bytes);
   // Queries the terminal's size.
@@ -122,8 +122,9 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   void store_leave_bytes();
   void handle_signals();
   // Reads what the terminal has sent, waiting up to timeout_ms (-1: until
-  // something arrives or a signal interrupts).
-  void read_input(int timeout_ms);
+  // something arrives or a signal interrupts), or until also_fd (when not
+  // -1) can be read.
+  void read_input(int timeout_ms, int also_fd = -1);
   void restore();
   // Ends the program, the take-over having failed for the reason given.
   [[noreturn]] void no_terminal(const std::string& why);

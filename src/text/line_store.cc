@@ -76,6 +76,7 @@ LoadStatus LineStore::store(int length, int& at) {
 LoadResult LineStore::load_file(const char* name) {
   listener_.text_replaced();
   std::fill(std::begin(entries_), std::end(entries_), nullptr);
+  arriving_.clear();
   DosFile file(pc_);
   if (const int error = open(file, name); error != 0) {
     entries_[0] = end_line_;  // the empty text
@@ -92,6 +93,7 @@ LoadResult LineStore::reload_file(const char* name) {
   free_lines();
   listener_.text_replaced();
   std::fill(std::begin(entries_), std::end(entries_), nullptr);
+  arriving_.clear();
   return load_open(file, name);
 }
 
@@ -147,6 +149,52 @@ int LineStore::end_index() const {
   int e = 0;
   while (e < kTableEntries && entries_[e] != nullptr && entries_[e] != end_line_) ++e;
   return e;
+}
+
+LoadStatus LineStore::store_arrived(std::string_view piece, int& at) {
+  size_t len = piece.size();
+  while (len > 0 && piece[len - 1] == '\0') --len;
+  std::memcpy(read_buffer_, piece.data(), len);
+  std::replace(read_buffer_, read_buffer_ + len, '\0', '\x01');
+  if (static_cast<int>(len) > longest_line_) longest_line_ = static_cast<int16_t>(len);
+  if (len == 0 || read_buffer_[len - 1] != '\n') read_buffer_[len++] = '\n';
+  read_buffer_[len] = '\0';
+  const LoadStatus status = store(static_cast<int>(len), at);
+  entries_[at] = end_line_;
+  entries_[at + 1] = nullptr;
+  return status;
+}
+
+LoadResult LineStore::append_arriving(std::string_view bytes) {
+  int at = end_index();
+  const int first = at;
+  LoadStatus status = LoadStatus::kComplete;
+  for (size_t i = 0; i < bytes.size() && status == LoadStatus::kComplete; ++i) {
+    const char c = bytes[i];
+    if (c == '\n' && !arriving_.empty() && arriving_.back() == '\r') arriving_.pop_back();
+    // A piece holds at most kReadChars characters, its line feed included,
+    // as a load reads them; a line feed that does not fit is a line of its own.
+    if (arriving_.size() == static_cast<size_t>(kReadChars)) {
+      status = store_arrived(arriving_, at);
+      arriving_.clear();
+      if (status != LoadStatus::kComplete) break;
+    }
+    arriving_.push_back(c);
+    if (c == '\n') {
+      status = store_arrived(arriving_, at);
+      arriving_.clear();
+    }
+  }
+  return LoadResult{status, static_cast<int16_t>(at - first), 0};
+}
+
+LoadResult LineStore::finish_arriving() {
+  if (arriving_.empty()) return LoadResult{};
+  int at = end_index();
+  const int first = at;
+  const LoadStatus status = store_arrived(arriving_, at);
+  arriving_.clear();
+  return LoadResult{status, static_cast<int16_t>(at - first), 0};
 }
 
 int16_t LineStore::delete_line(int index) {

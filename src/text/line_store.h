@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "dos/dos_limits.h"
 #include "host/machine.h"
@@ -88,6 +90,16 @@ class LineStore {
   // Inserts the file's lines in front of the line at `index` (appends when
   // index is not below old_count).
   [[nodiscard]] LoadResult merge_file(const char* name, int16_t index, int16_t old_count);
+  // Adds the complete lines in `bytes` after the last line, as loading
+  // makes lines of a file's bytes (CR LF as LF, long lines in pieces, zero
+  // bytes as for a load); an unfinished last line is kept back until its
+  // line end arrives in a later call. For input that is still being
+  // written: `lines` is the lines added. A full table drops what does not
+  // fit (kLineLimit).
+  [[nodiscard]] LoadResult append_arriving(std::string_view bytes);
+  // At the end of such input: stores a line kept back by append_arriving,
+  // which has no line end, as the last line.
+  [[nodiscard]] LoadResult finish_arriving();
   // Releases every file line.
   void free_lines();
 
@@ -149,6 +161,9 @@ class LineStore {
   int16_t compact(int first, Keep keep);
   // The end-of-file line's index.
   int end_index() const;
+  // Makes the piece of a line in `piece` a line as read_line does and
+  // stores it after the last line: kComplete, or why it does not fit.
+  LoadStatus store_arrived(std::string_view piece, int& at);
 
   Machine& pc_;
   int16_t& longest_line_;
@@ -156,6 +171,7 @@ class LineStore {
   char* entries_[kTableEntries] = {};
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
+  std::string arriving_;  // an unfinished line of append_arriving, CR LF pairs made LF
 };
 
 }  // namespace kivo

@@ -42,7 +42,8 @@ void StatusLine::format_text(int64_t count) {
   // Numbers from 1; the end-of-file line is numbered too, one past the
   // count.
   const auto from_one = [](int64_t n) { return n < INT64_MAX ? n + 1 : n; };
-  const StatusNumbers numbers{from_one(view_.mark_start), from_one(view_.mark_stop), count};
+  StatusNumbers numbers{from_one(view_.mark_start), from_one(view_.mark_stop), count};
+  if (notice != nullptr) numbers.notice = notice;
   int64_t largest = std::max({numbers.start, numbers.stop, from_one(view_.current_line())});
   if (!loading) largest = std::max(largest, from_one(count));
   const int16_t columns = scr_.bios_screen_columns();

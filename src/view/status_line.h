@@ -22,6 +22,13 @@ namespace kivo {
 inline constexpr int kStatusNameBytes = 14;  // 13 characters and NUL
 inline constexpr int kStatusTextBytes = kMaxScreenCols + 1;
 
+namespace texts {
+// In place of the block marks when a followed file was rotated or cut
+// (at most 25 characters).
+inline constexpr char kFollowReplaced[] = "File replaced: read anew";
+inline constexpr char kFollowCut[] = "File cut: read from start";
+}  // namespace texts
+
 class StatusLine {
  public:
   StatusLine(Screen& scr, const Settings& settings, ViewState& view)
@@ -35,6 +42,9 @@ class StatusLine {
   // The screen row of a status line at the top (position 1) or the bottom.
   int16_t status_row() const;
 
+  // Shown in place of the block marks while it is set (the viewer clears
+  // it at the next key).
+  const char* notice = nullptr;
   char status_name[kStatusNameBytes] = {};
   char status_text[kStatusTextBytes] = {};
 

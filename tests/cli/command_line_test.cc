@@ -58,6 +58,27 @@ TEST(CommandLine, OptionsStandardInputAndLineNumbers) {
   }
 }
 
+TEST(CommandLine, FollowIsAnOptionWhereverItStandsBeforeDoubleDash) {
+  struct Case {
+    Names args;
+    bool follow;
+    Names files;
+  };
+  for (const Case& c : {
+           Case{{"-f", "a.log"}, true, {"a.log"}},
+           Case{{"a.log", "--follow"}, true, {"a.log"}},
+           Case{{"-f"}, true, {"-"}},  // a pipe to view
+           Case{{"a.log"}, false, {"a.log"}},
+           Case{{"--", "-f"}, false, {"-f"}},
+       }) {
+    const CommandLine line = read_command_line(c.args, false);
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_FALSE(line.answered) << what;
+    EXPECT_EQ(line.follow, c.follow) << what;
+    EXPECT_EQ(line.files, c.files) << what;
+  }
+}
+
 TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerBeforeTheProgram) {
   struct Case {
     Names args;
@@ -69,7 +90,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerBeforeTheProgram) {
            Case{{"-h"}, 0, "kivo - a full-screen viewer", ""},
            Case{{"a.txt", "--help"}, 0, "kivo - a full-screen viewer", ""},
            Case{{"--version", "-h"}, 0, "kivo " KIVO_VERSION "\n", ""},
-           Case{{"-x", "a.txt"}, 2, "", "kivo: unknown option \"-x\"\nUsage: kivo [+LINE]"},
+           Case{{"-x", "a.txt"}, 2, "", "kivo: unknown option \"-x\"\nUsage: kivo [-f] [+LINE]"},
            // The first option decides.
            Case{{"--bogus", "--help"}, 2, "", "kivo: unknown option \"--bogus\"\n"},
            Case{{"-hv"}, 2, "", "kivo: unknown option \"-hv\"\n"},

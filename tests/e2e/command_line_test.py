@@ -27,7 +27,7 @@ class OptionsTest(unittest.TestCase):
     """Options answer before the program starts, without a terminal."""
 
     HELP_FIRST = "kivo - a full-screen viewer and line trimmer for text files"
-    USAGE = ["Usage: kivo [+LINE] [--] FILE...", "       COMMAND | kivo [+LINE]"]
+    USAGE = ["Usage: kivo [-f] [+LINE] [--] FILE...", "       COMMAND | kivo [+LINE]"]
 
     def kivo(self, *args):
         return subprocess.run([KIVO] + list(args), stdin=subprocess.DEVNULL,
@@ -105,19 +105,19 @@ class TerminalTest(TmuxCase):
         self.assertEqual(self.wait_status(), "status=0")
         self.assertEqual(os.listdir(self.tmpdir), [])
 
-    def test_a_slow_stream_says_what_the_viewer_waits_for(self):
-        # The second line comes once the test has seen the note.
+    def test_a_slow_stream_shows_at_once_what_has_come(self):
+        # The second line comes once the test has seen the first on the page.
         go = os.path.join(self.workdir, "go")
         self.run_line("(printf 'slow one\\n'; until [ -e go ]; do sleep 0.05; done;"
                       " printf 'slow two\\n') | %s" % PROGRAM)
-        self.tmux.wait_for(lambda s: any(
-            l.startswith("kivo: reading standard input until it ends (Ctrl-C stops)") for l in s),
-            "the note on the wait")
+        lines = self.tmux.wait_text(1, " slow one")
+        self.assertIn("Lines     1", lines[0])
         open(go, "w").close()
-        lines = self.tmux.wait_text(2, " slow two")
-        self.assertEqual(lines[1].rstrip(), " slow one")
+        lines = self.tmux.wait_for(lambda s: "Lines     2" in s[0], "the second line's count")
+        self.assertEqual(lines[2][1:].rstrip(), "slow two")
         self.tmux.keys("M-x")
         self.assertEqual(self.wait_status(), "status=0")
+        self.assertEqual(os.listdir(self.tmpdir), [])
 
     def test_the_copy_is_removed_when_a_signal_ends_the_program(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):

@@ -184,6 +184,33 @@ TEST(TextGeometry, ScrollsAndRepeatedWritesStayInsideALargerPage) {
   EXPECT_EQ(m.char_at(48, 130), ' ');
 }
 
+TEST(TimedIdleWait, EndsOnAKeyAResizeAnArrivalOrNoTimeAndTheUntimedWaitOnlyOnTheFirstTwo) {
+  HeadlessMachine m;
+  std::vector<int> seen;
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    seen.push_back(pc.wait_for_input(0));  // nothing there: at once
+    for (;;) {
+      const int why = pc.wait_for_input(200);
+      seen.push_back(why);
+      if (why == kInputKey && pc.dos_read_key() == 'u') break;
+    }
+    // Untimed, an arrival does not end the wait.
+    seen.push_back(pc.wait_for_input());
+    return 0;
+  });
+  ASSERT_TRUE(m.idle_waiting());
+  m.arrive();
+  m.resize(100, 30);
+  m.run();
+  m.press("u");
+  ASSERT_TRUE(m.idle_waiting());
+  m.arrive();  // not seen
+  m.press("x");
+  EXPECT_TRUE(m.ended());
+  EXPECT_EQ(seen, (std::vector<int>{kInputTimedOut, kInputArrived, kInputScreenChanged, kInputKey,
+                                    kInputKey}));
+}
+
 TEST(TextGeometry, AnIdleProgramSeesAResizeAndNeverLosesAKey) {
   HeadlessMachine m;
   std::vector<int> seen;

@@ -297,5 +297,69 @@ TEST(LineStoreOpenFailure, IsReturnedWithTheErrorAndLeavesTheTableInShape) {
   }
 }
 
+// --- Arriving input ---------------------------------------------------------------
+
+// Input that arrives in pieces makes the lines a load of the whole makes,
+// wherever the pieces are cut.
+TEST(LineStoreArriving, MakesTheLinesALoadMakesWhereverTheInputIsCut) {
+  using namespace std::string_literals;
+  const std::string x1030(kReadChars - 1, 'x'), x1031(kReadChars, 'x');
+  const std::string cases[] = {
+      "ab\nlast",        "\n\n",          "a\r\nbc\r\n", "a\rb\n",           "a\0b\n"s,
+      "end\0\0"s,        x1030 + "\r\n",  x1031 + "\n", std::string(2500, 'y'), "one\ntwo\n",
+  };
+  for (const std::string& bytes : cases) {
+    Rig whole;
+    const Lines loaded = whole.load(bytes);
+    // Cut once at every place, and into single bytes.
+    for (size_t cut = 0; cut <= bytes.size() + 1; ++cut) {
+      Rig rig;
+      int16_t added = 0;
+      if (cut <= bytes.size()) {
+        added += rig.store.append_arriving(std::string_view(bytes).substr(0, cut)).lines;
+        added += rig.store.append_arriving(std::string_view(bytes).substr(cut)).lines;
+      } else {
+        for (char c : bytes) added += rig.store.append_arriving(std::string_view(&c, 1)).lines;
+      }
+      added += rig.store.finish_arriving().lines;
+      EXPECT_EQ(rig.table(), loaded) << bytes.substr(0, 12) << " cut at " << cut;
+      EXPECT_EQ(added, static_cast<int16_t>(loaded.size())) << bytes.substr(0, 12);
+      EXPECT_EQ(rig.longest_line, whole.longest_line) << bytes.substr(0, 12);
+    }
+  }
+}
+
+TEST_F(LineStoreTest, AnUnfinishedLineWaitsForItsEndAfterTheLoadedLines) {
+  load("loaded\n");
+  LoadResult r = store.append_arriving("first\nsec");
+  EXPECT_EQ(r.status, LoadStatus::kComplete);
+  EXPECT_EQ(r.lines, 1);
+  EXPECT_EQ(table(), (Lines{"loaded\n", "first\n"}));
+  EXPECT_EQ(store.append_arriving("ond").lines, 0);
+  EXPECT_EQ(store.append_arriving("\r").lines, 0);
+  EXPECT_EQ(store.append_arriving("\nthird\n").lines, 2);
+  EXPECT_EQ(table(), (Lines{"loaded\n", "first\n", "second\n", "third\n"}));
+  EXPECT_EQ(store.finish_arriving().lines, 0);  // nothing kept back
+  EXPECT_EQ(store.append_arriving("tail").lines, 0);
+  EXPECT_EQ(store.finish_arriving().lines, 1);
+  EXPECT_EQ(table().back(), "tail\n");
+  // A new text starts with nothing kept back.
+  EXPECT_EQ(store.append_arriving("stale").lines, 0);
+  load("new\n");
+  EXPECT_EQ(store.finish_arriving().lines, 0);
+  EXPECT_EQ(table(), (Lines{"new\n"}));
+}
+
+TEST_F(LineStoreTest, ArrivingLinesStopAtAFullTable) {
+  load(numbered(kMaxFileLines - 1));
+  LoadResult r = store.append_arriving("last\nlost\nlost too\n");
+  EXPECT_EQ(r.status, LoadStatus::kLineLimit);
+  EXPECT_EQ(r.lines, 1);
+  const Lines lines = table();
+  ASSERT_EQ(lines.size(), size_t{kMaxFileLines});
+  EXPECT_EQ(lines.back(), "last\n");
+  EXPECT_EQ(store.append_arriving("more\n").status, LoadStatus::kLineLimit);
+}
+
 }  // namespace
 }  // namespace kivo

@@ -157,7 +157,7 @@ void HeadlessMachine::program_main(Program program, std::vector<std::string> arg
 
 void HeadlessMachine::run() {
   std::unique_lock<std::mutex> lock(mu_);
-  if (state_ != State::kWaiting || (queue_.empty() && !(idling_ && resized_))) return;
+  if (state_ != State::kWaiting || (queue_.empty() && !(idling_ && (resized_ || arrived_)))) return;
   state_ = State::kRunning;
   cv_.notify_all();
   cv_.wait(lock, [this] { return state_ != State::kRunning; });
@@ -185,26 +185,42 @@ PcKey HeadlessMachine::next_key() {
   return k;
 }
 
-int HeadlessMachine::idle() {
+int HeadlessMachine::idle(int timeout_ms) {
   if (watch_) watch_(true);
   std::unique_lock<std::mutex> lock(mu_);
   resized_ = false;  // the program lays itself out on what it sees now
   if (!queue_.empty()) return kInputKey;
+  if (timeout_ms == 0) return kInputTimedOut;
   if (!on_program_thread()) die("an idle wait with no key queued outside a program run");
   state_ = State::kWaiting;
   idling_ = true;
+  timed_idle_ = timeout_ms > 0;
+  arrived_ = false;
   cv_.notify_all();
   cv_.wait(lock, [this] {
-    return halting_ || (state_ == State::kRunning && (!queue_.empty() || resized_));
+    return halting_ || (state_ == State::kRunning && (!queue_.empty() || resized_ || arrived_));
   });
-  idling_ = false;
+  idling_ = timed_idle_ = false;
   if (halting_) {
     lock.unlock();
     throw ProgramHalt{};
   }
   if (!queue_.empty()) return kInputKey;
+  if (arrived_) {
+    arrived_ = false;
+    return kInputArrived;
+  }
   resized_ = false;
   return kInputScreenChanged;
+}
+
+void HeadlessMachine::arrive() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (state_ != State::kWaiting || !timed_idle_) return;
+    arrived_ = true;
+  }
+  run();
 }
 
 void HeadlessMachine::resize(int cols, int rows) {
@@ -307,6 +323,34 @@ void HeadlessMachine::make_directory(std::string_view name) {
   std::error_code ec;
   std::filesystem::create_directories(file(name), ec);
   if (ec) die("cannot make " + file(name));
+}
+
+void HeadlessMachine::append_file(std::string_view name, std::string_view bytes) {
+  if (on_memory) {
+    if (memory.append(file(name), bytes) != 0) die("cannot append to " + file(name));
+    return;
+  }
+  std::ofstream f(file(name), std::ios::binary | std::ios::app);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) die("cannot append to " + file(name));
+}
+
+void HeadlessMachine::rename_file(std::string_view from, std::string_view to) {
+  if (on_memory) {
+    if (memory.rename(file(from), file(to)) != 0) die("cannot rename " + file(from));
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(file(from), file(to), ec);
+  if (ec) die("cannot rename " + file(from));
+}
+
+void HeadlessMachine::set_growing(std::string_view name, bool growing) {
+  if (on_memory) {
+    if (memory.set_growing(file(name), growing) != 0) die("cannot mark " + file(name));
+    return;
+  }
+  posix.set_growing(growing ? file(name) : std::string());
 }
 
 void HeadlessMachine::make_read_only(std::string_view name) {

@@ -199,6 +199,17 @@ class HeadlessMachine : private HeadlessHost,
   void make_read_only(std::string_view name);
   // The names in the working directory, in byte order.
   std::vector<std::string> names() const;
+  // Adds bytes at a file's end, and gives a file another name, as another
+  // program writing a log and rotating it would.
+  void append_file(std::string_view name, std::string_view bytes);
+  void rename_file(std::string_view from, std::string_view to);
+  // Makes the file the one the machine still writes, as it writes standard
+  // input's copy (DosFileStatus::growing), or none.
+  void set_growing(std::string_view name, bool growing);
+  // Lets a program in a timed idle wait (Keyboard::wait_for_input with a
+  // time) go on, as when input arrived or the time passed: it sees
+  // kInputArrived.
+  void arrive();
 
   // Makes the terminal open on `fd` (a pseudo-terminal of the test's) the
   // one the machine draws on, as far as the disk's files tell (see
@@ -234,7 +245,7 @@ class HeadlessMachine : private HeadlessHost,
   // test to inspect.
   PcKey next_key() override;
   bool key_waiting() override;
-  int idle() override;
+  int idle(int timeout_ms) override;
   void ring_bell() override { ++bells_; }
   void suspend() override { ++suspensions_; }
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
@@ -267,6 +278,8 @@ class HeadlessMachine : private HeadlessHost,
   bool halting_ = false;
   bool idling_ = false;   // the program is in its idle wait
   bool resized_ = false;  // a resize the idle wait has not reported
+  bool timed_idle_ = false;  // the idle wait has a time limit
+  bool arrived_ = false;     // an arrival the timed idle wait has not reported
   std::deque<Queued> queue_;
   std::function<void(bool)> watch_;
   std::thread program_;

@@ -94,6 +94,7 @@ HostStat MemoryFiles::stat_of(const Node& node, bool writable) {
   st.owned = true;
   st.replaceable = !node.directory;
   st.inode = reinterpret_cast<uintptr_t>(&node);
+  st.growing = node.growing;
   return st;
 }
 
@@ -133,6 +134,21 @@ std::optional<std::string> MemoryFiles::get(const std::string& path) const {
   std::shared_ptr<Node> node;
   if (find(path, node) != 0 || node->directory) return std::nullopt;
   return node->bytes;
+}
+
+int MemoryFiles::set_growing(const std::string& path, bool growing) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path, node)) return err;
+  node->growing = growing;
+  return 0;
+}
+
+int MemoryFiles::append(const std::string& path, std::string_view bytes) {
+  std::shared_ptr<Node> node;
+  if (int err = find(path, node)) return err;
+  if (node->directory) return EISDIR;
+  node->bytes.append(bytes);
+  return 0;
 }
 
 int MemoryFiles::set_writable(const std::string& path, bool writable) {

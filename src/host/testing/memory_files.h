@@ -39,6 +39,12 @@ class MemoryFiles final : public HostFiles {
   int set_writable(const std::string& path, bool writable);
   // The time of the last write (seconds since 1970); 0 or the errno.
   int set_mtime(const std::string& path, int64_t mtime);
+  // Whether the machine still writes the file, as it writes standard
+  // input's copy (HostStat::growing); 0 or the errno.
+  int set_growing(const std::string& path, bool growing);
+  // Adds bytes at the file's end, as another program writing it would; 0
+  // or the errno.
+  int append(const std::string& path, std::string_view bytes);
 
   // --- HostFiles ---------------------------------------------------------------
   int open(const std::string& path, HostOpen how, int& fd) override;
@@ -65,6 +71,7 @@ class MemoryFiles final : public HostFiles {
     std::map<std::string, std::shared_ptr<Node>> entries;  // of a directory, by name
     int64_t mtime = 0;
     bool writable = true;
+    bool growing = false;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
