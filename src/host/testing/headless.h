@@ -57,6 +57,9 @@ class TestClock final : public Clock {
  public:
   explicit TestClock(Environment& environment) : environment_(environment) {}
   bool local_time(int64_t seconds, std::tm& out) override;
+  // Stands still at now_ms, which a test moves.
+  uint64_t elapsed_ms() override { return now_ms; }
+  uint64_t now_ms = 0;
 
  private:
   Environment& environment_;
