@@ -196,7 +196,7 @@ int16_t LineStore::compact(int first, Keep keep, WorkProgress& progress) {
   int from_index = first;
   bool going = true;
   for (; from_index < end; ++from_index) {
-    if (going && (from_index - first) % kProgressLines == 0) {
+    if (going && from_index > first && (from_index - first) % kProgressLines == 0) {
       going = progress.proceed(static_cast<uint64_t>(from_index - first),
                                static_cast<uint64_t>(end - first));
     }

@@ -119,9 +119,9 @@ class LineStore {
   int16_t remove_repeated_blank_lines();
   int16_t remove_repeated_blank_lines(WorkProgress& progress);
   // Removes every file line from `first` on that holds the matcher's text.
-  // The progress hears of the lines walked (of those from `first` on) and
-  // may stop the walk between lines: the lines removed until then are gone,
-  // the rest stay.
+  // The progress hears of the lines walked (of those from `first` on)
+  // after every 1,024 and may stop the walk there: the lines removed until
+  // then are gone (one step of the history), the rest stay.
   int16_t remove_lines_holding(int first, LineMatcher& matcher);
   int16_t remove_lines_holding(int first, LineMatcher& matcher, WorkProgress& progress);
   // Removes every file line from `first` on that does not hold it.

@@ -34,8 +34,8 @@ TEST(MultiMatcher, HoldsALineWhenAnyTextIsInIt) {
       {{"error", "warn"}, true, "a warning\n", true},
       {{"error", "warn"}, true, "all fine\n", false},
       {{"error"}, true, "ERROR\n", false},
-      {{"error"}, false, "ERROR\n", true},       // the line is folded
-      {{"Error"}, false, "Error\n", false},      // the text is not
+      {{"error"}, false, "ERROR\n", true},   // the line is folded
+      {{"Error"}, false, "Error\n", false},  // the text is not
       {{"Error", "x"}, false, "Error x\n", true},
       {{"Error"}, true, "Error\n", true},
       // Texts inside texts, and failures that must fall back to a shorter
@@ -44,11 +44,11 @@ TEST(MultiMatcher, HoldsALineWhenAnyTextIsInIt) {
       {{"he", "she", "his", "hers"}, true, "ushers\n", true},
       {{"aab"}, true, "aaab\n", true},
       {{"aab"}, true, "abab\n", false},
-      {{"line\n"}, true, "a line\n", true},       // the line feed is the line's
+      {{"line\n"}, true, "a line\n", true},        // the line feed is the line's
       {{"\x80\xff"}, false, "x\x80\xff\n", true},  // high bytes compare exactly
       {{"\xc9"}, false, "\xe9\n", false},
-      {{}, true, "anything\n", false},             // no texts: no line
-      {{"", "zzz"}, true, "anything\n", true},     // an empty text: every line
+      {{}, true, "anything\n", false},          // no texts: no line
+      {{"", "zzz"}, true, "anything\n", true},  // an empty text: every line
       {{"abc"}, true, "", false},
   };
   for (const Case& c : cases) {
