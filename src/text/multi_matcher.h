@@ -1,19 +1,19 @@
 // Whether a line holds any of several texts (the strings of a delete-string
-// file), in one pass over the line whatever the number of texts: an
-// Aho-Corasick automaton made into a full transition table over the bytes
-// that occur in the texts, so that each byte of the line costs one table
-// step. With case sense off, "A" to "Z" are folded in the line as
-// SubstringMatcher folds them, and the texts are used as they are (a caller
-// folds them first when they should match).
+// file), in one pass over the line whatever the number of texts, with the
+// letter-case rule of SubstringMatcher: with case sense off, "A" to "Z" in
+// the line count as "a" to "z", and the texts are used as they are (a
+// caller folds them first when they should match; a text with a capital
+// then matches no line). The pass is the host's multi-string search; where
+// the processor cannot run it, each text is tested in turn.
 #ifndef KIVO_TEXT_MULTI_MATCHER_H_
 #define KIVO_TEXT_MULTI_MATCHER_H_
 
-#include <array>
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/multi_search.h"
 #include "text/search.h"
 
 namespace kivo {
@@ -26,27 +26,11 @@ class MultiMatcher final : public LineMatcher {
   bool holds(std::string_view line) override;
 
  private:
-  using State = uint32_t;
-  // Adds the text's path from the root, marking where it ends.
-  void add_text(std::string_view text);
-  // Turns the trie into the full table: the failure links breadth first,
-  // each missing step taken from the state's failure state.
-  void complete_table();
-  State& step(State s, uint16_t byte_class) {
-    return table_[static_cast<size_t>(s) * classes_ + byte_class];
-  }
-
-  // Each byte's class: 0 for bytes in no text, one class per byte that is
-  // (a capital and its small letter share one with case sense off).
-  std::array<uint16_t, 256> class_of_{};
-  size_t classes_ = 1;
-  // The steps, classes_ per state; state 0 is the root. Built as a trie
-  // with kNoStep for a missing step.
-  std::vector<State> table_;
-  // Whether reaching the state means a text has ended in the line.
-  std::vector<uint8_t> accepts_;
-  bool case_sense_;
+  // The texts that can match, kept here for the one-by-one tests.
+  std::vector<std::string> texts_;
   bool every_line_ = false;
+  std::unique_ptr<MultiByteSearch> search_;
+  std::vector<std::unique_ptr<SubstringMatcher>> one_by_one_;
 };
 
 }  // namespace kivo
