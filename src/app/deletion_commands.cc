@@ -91,10 +91,14 @@ uint16_t Trimmer::mass_delete(const char* file_name) {
       std::string shown;
       for (const std::string& s : strings) shown += (shown.empty() ? "" : "  ") + s;
       dialogs_.dlg_message(0, kDeletionMessageRow, shown.c_str());
-      // One pass over the text for all of them.
-      MultiMatcher matcher(strings, settings_.case_sense() != 0);
-      StatusProgress walk = progress(kDeletingLines);
-      count = static_cast<uint16_t>(lines_.remove_lines_holding(0, matcher, walk));
+      // One pass over the text for all of them, once they are ready: many
+      // take a while, and Esc stops that too.
+      StatusProgress preparing = progress(kPreparingStrings);
+      MultiMatcher matcher(strings, settings_.case_sense() != 0, preparing);
+      if (!matcher.stopped()) {
+        StatusProgress walk = progress(kDeletingLines);
+        count = static_cast<uint16_t>(lines_.remove_lines_holding(0, matcher, walk));
+      }
     }
   }
   show_count(count);

@@ -37,6 +37,7 @@ inline constexpr int16_t kChangeNameRow = 13;
 inline constexpr int kDeleteStringRead = 255;
 // What the status line says while a walk over the text runs.
 inline constexpr char kDeletingLines[] = "Deleting lines";
+inline constexpr char kPreparingStrings[] = "Preparing the strings";
 
 class Trimmer {
  public:

@@ -206,6 +206,23 @@ TEST_F(UndoCommandsTest, EscStopsALongAltMBetweenLinesAndAltUTakesBackWhatItDid)
   EXPECT_EQ(m.screen(), before);
 }
 
+// Many strings take a while to prepare: Esc then stops Alt-M before it
+// deletes anything.
+TEST_F(UndoCommandsTest, EscWhileAltMPreparesManyStringsDeletesNothing) {
+  std::string strings = "line\n";
+  for (int i = 0; i < 9000; ++i) strings += "absent " + std::to_string(i) + "\n";
+  m.write_file("trim.del", strings);
+  open(numbered(30));
+  m.keys("Alt-M");
+  m.keys_ahead("Esc");
+  m.run();
+  EXPECT_EQ(message(10), "Lines Delete:  0");
+  m.press("Space");
+  EXPECT_EQ(line_count(), "   30");
+  m.press("Alt-U");
+  EXPECT_EQ(message(10), "Nothing to undo.  Touch space bar to continue...");
+}
+
 // Row r of a screen as HeadlessMachine::screen writes it.
 std::string page_row(const std::string& screen, int r) {
   size_t start = 0;

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/search.h"
@@ -88,6 +89,38 @@ TEST(MultiMatcher, AgreesWithOneWalkPerTextOnRandomTextsAndLines) {
   // Both outcomes were tried many times.
   EXPECT_GT(held, 1000);
   EXPECT_LT(held, 11000);
+}
+
+// Stops when asked about more than `limit` texts.
+struct StopAfter final : WorkProgress {
+  explicit StopAfter(uint64_t n) : limit(n) {}
+  bool proceed(uint64_t done, uint64_t total) override {
+    reports.emplace_back(done, total);
+    return done <= limit;
+  }
+  uint64_t limit;
+  std::vector<std::pair<uint64_t, uint64_t>> reports;
+};
+
+// Many texts are prepared a group at a time, each group reported; a line is
+// held by a text of any group, and a stopped preparation holds no line.
+TEST(MultiMatcher, ManyTextsArePreparedInGroupsThatCanBeStopped) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 9000; ++i) texts.push_back("w" + std::to_string(i) + "x");
+  StopAfter all(9000);
+  MultiMatcher m(texts, true, all);
+  EXPECT_FALSE(m.stopped());
+  ASSERT_EQ(all.reports.size(), 2u);  // before the second and the third group
+  EXPECT_EQ(all.reports[1].second, 9000u);
+  for (const char* line : {"a w0x\n", "w4001x\n", "zz w8999x\n"})
+    EXPECT_TRUE(m.holds(line)) << line;
+  for (const char* line : {"w9000x\n", "w12\n", "x\n"}) EXPECT_FALSE(m.holds(line)) << line;
+
+  StopAfter first_group(0);
+  MultiMatcher stopped(texts, true, first_group);
+  EXPECT_TRUE(stopped.stopped());
+  EXPECT_EQ(first_group.reports.size(), 1u);
+  EXPECT_FALSE(stopped.holds("w0x\n"));
 }
 
 }  // namespace
