@@ -206,6 +206,27 @@ TEST_F(UndoCommandsTest, EscStopsALongAltMBetweenLinesAndAltUTakesBackWhatItDid)
   EXPECT_EQ(m.screen(), before);
 }
 
+// A deletion shows its progress on the status line once it has taken a
+// quarter second, and not before.
+TEST_F(UndoCommandsTest, ALongDeletionShowsItsProgressOnTheStatusLine) {
+  std::string text;
+  for (int i = 0; i < 9000; ++i)
+    text += (i % 2 == 0 ? "drop " : "keep ") + std::to_string(i) + "\n";
+  m.write_file("trim.del", "drop\n");
+  open(text);
+  const std::string status = m.row(0);
+  m.press("Alt-M");  // the timer stands still: a quick deletion
+  EXPECT_EQ(m.row(0), status);
+  m.press("Space Alt-U");
+  m.set_timer_step_ms(100);  // a quarter second passes at the third report
+  m.press("Alt-M");
+  // The last report, after 8,192 of the 9,000 lines, over the whole row.
+  EXPECT_EQ(m.row(0), "Deleting lines  91%   Esc stops" + std::string(49, ' '));
+  EXPECT_EQ(message(10), "Lines Delete:  4500");
+  m.press("Space");
+  EXPECT_NE(m.row(0).find("Lines  4500"), std::string::npos) << m.row(0);
+}
+
 // Many strings take a while to prepare: Esc then stops Alt-M before it
 // deletes anything.
 TEST_F(UndoCommandsTest, EscWhileAltMPreparesManyStringsDeletesNothing) {
