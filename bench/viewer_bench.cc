@@ -246,20 +246,20 @@ std::string word_text(int lines, int width) {
 }
 
 // Twenty strings, two of which occur (in 1 % and 0.7 % of the lines).
-std::string delete_strings() {
+std::string delete_strings(int count = 20) {
   std::string s = "marker17\nMarker42\n";
-  for (int i = 0; i < 18; ++i) s += "absent" + std::to_string(i) + "qz\n";
+  for (int i = 0; i < count - 2; ++i) s += "absent" + std::to_string(i) + "qz\n";
   return s;
 }
 
 // A run on the capacity file of words, with the delete-string file in the
 // home directory where the default "\*.DEL" finds it.
 struct TrimRun {
-  explicit TrimRun(std::string text) {
+  explicit TrimRun(std::string text, int strings = 20) {
     m.set_env("HOME", m.dir().c_str());
     m.set_env("PATH", "/nonexistent");
     m.write_file("f.txt", text);
-    m.write_file("strings.del", delete_strings());
+    m.write_file("strings.del", delete_strings(strings));
     m.start(kivo_main, {"f.txt"});
   }
   // Times the keys, each time on the file loaded afresh through "c" and the
@@ -275,8 +275,8 @@ struct TrimRun {
   HeadlessMachine m;
 };
 
-void mass_delete(benchmark::State& state, bool case_sense) {
-  TrimRun run(word_text(kMaxFileLines, kReadChars - 1));
+void mass_delete(benchmark::State& state, bool case_sense, int strings = 20) {
+  TrimRun run(word_text(kMaxFileLines, kReadChars - 1), strings);
   if (case_sense) run.m.press("s y");
   run.time_on_fresh_text(state, "Alt-M Space");
 }
@@ -286,17 +286,26 @@ void BM_AltMCaseSenseOff(benchmark::State& state) {
 void BM_AltMCaseSenseOn(benchmark::State& state) {
   mass_delete(state, true);
 }
+// A delete-string file of 100 strings, two of them in lines.
+void BM_AltM100StringsCaseSenseOff(benchmark::State& state) {
+  mass_delete(state, false, 100);
+}
+void BM_AltM100StringsCaseSenseOn(benchmark::State& state) {
+  mass_delete(state, true, 100);
+}
 BENCHMARK(BM_AltMCaseSenseOff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AltMCaseSenseOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AltM100StringsCaseSenseOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AltM100StringsCaseSenseOn)->Unit(benchmark::kMillisecond);
 
 // grep removing the same lines from the same file, for comparison: the
 // whole process, as a user would run it, writing the lines it keeps to a
 // file (grep stops at the first line it would print when its output is
 // /dev/null).
-void grep(benchmark::State& state, bool ignore_case) {
+void grep(benchmark::State& state, bool ignore_case, int string_count = 20) {
   HeadlessMachine m;
   m.write_file("f.txt", word_text(kMaxFileLines, kReadChars - 1));
-  m.write_file("strings.del", delete_strings());
+  m.write_file("strings.del", delete_strings(string_count));
   const std::string file = m.file("f.txt"), strings = m.file("strings.del"),
                     out = m.file("kept.txt");
   std::vector<const char*> argv = {"grep", "-v", "-F", "-f", strings.c_str()};
@@ -324,8 +333,16 @@ void BM_GrepIgnoringCase(benchmark::State& state) {
 void BM_GrepRespectingCase(benchmark::State& state) {
   grep(state, false);
 }
+void BM_Grep100StringsIgnoringCase(benchmark::State& state) {
+  grep(state, true, 100);
+}
+void BM_Grep100StringsRespectingCase(benchmark::State& state) {
+  grep(state, false, 100);
+}
 BENCHMARK(BM_GrepIgnoringCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepRespectingCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grep100StringsIgnoringCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grep100StringsRespectingCase)->Unit(benchmark::kMillisecond);
 
 // Alt-W over 9,998 lines of which half are blank, in runs of 1 to 4.
 void BM_AltWHalfBlank(benchmark::State& state) {

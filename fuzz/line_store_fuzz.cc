@@ -4,7 +4,9 @@
 // table must have its shape (the file lines, the end-of-file line at the
 // line count, an empty entry after it) and hold exactly the lines that a
 // plain reading of the bytes gives; no line is longer than the read limit
-// and longest_line is the longest piece read.
+// and longest_line is the longest piece read. Then three deletions, and
+// undo back through every step to the load, each step bringing back the
+// table as it stood before it.
 //
 // Input: the file's bytes, then (from the end) the merge index and the heap
 // failure switch.
@@ -85,6 +87,13 @@ struct Listener : LoadListener {
 
 // Whether the table has its shape and holds exactly the lines `want` of
 // `text`.
+// The table's file lines, as copies.
+KIVO_NO_COVERAGE std::vector<std::string> table_copy(const LineStore& store) {
+  std::vector<std::string> out;
+  for (int i = 0; store.holds_line(i); ++i) out.emplace_back(store.line(i));
+  return out;
+}
+
 KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const std::string& text,
                                   const std::vector<const Line*>& want) {
   check_table_shape(store, count);
@@ -169,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return more;
   };
+  const std::vector<const Line*> want_loaded = want;
   const int16_t appended = store.append_file("t.txt").lines;
   std::vector<const Line*> more = added(static_cast<size_t>(kMaxFileLines - count));
   check(appended == static_cast<int16_t>(more.size()), "append count wrong");
@@ -176,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t after_append = static_cast<int16_t>(count + appended);
   check(table_holds(store, after_append, text, want), "appended lines differ from the file's");
 
+  const std::vector<const Line*> want_appended = want;
   const int16_t index = static_cast<int16_t>(merge_at % (after_append + 2));
   const int16_t after_merge = store.merge_file("t.txt", index, after_append).lines;
   more = added(static_cast<size_t>(kMaxFileLines - after_append));
@@ -183,6 +194,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   want.insert(want.begin() + std::min<int>(index, after_append), more.begin(), more.end());
   check(table_holds(store, after_merge, text, want), "merged lines differ");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong after append and merge");
+
+  // Deletions: each that changes the table is a step.
+  const size_t merge_steps = store.undo_steps();
+  check(merge_steps == (appended > 0 ? 1u : 0u) + (after_merge > after_append ? 1u : 0u),
+        "append and merge steps wrong");
+  std::vector<std::vector<std::string>> before;
+  int16_t n = after_merge;
+  const auto run_step = [&](auto remove) {
+    std::vector<std::string> copy = table_copy(store);
+    const size_t steps = store.undo_steps();
+    const int16_t removed = remove();
+    n = static_cast<int16_t>(n - removed);
+    check_table_shape(store, n);
+    check(store.undo_steps() == steps + (removed > 0 ? 1 : 0), "a deletion's step miscounted");
+    if (removed > 0) before.push_back(std::move(copy));
+  };
+  run_step([&] { return store.delete_line(index); });
+  run_step([&] { return store.remove_repeated_blank_lines(); });
+  run_step([&] { return store.remove_block(index / 2, index, n); });
+  for (size_t i = before.size(); i-- > 0;) {
+    check(store.undo(), "a deletion not undone");
+    check(table_copy(store) == before[i], "undo did not bring the lines back");
+  }
+  check(store.undo_steps() == merge_steps, "steps left wrong");
+  if (after_merge > after_append) {
+    check(store.undo(), "the merge not undone");
+    check(table_holds(store, after_append, text, want_appended), "undoing the merge failed");
+  }
+  if (appended > 0) {
+    check(store.undo(), "the append not undone");
+    check(table_holds(store, count, text, want_loaded), "undoing the append failed");
+  }
+  check(!store.undo(), "undo past the load");
   store.free_lines();
   return 0;
 }

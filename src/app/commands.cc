@@ -125,6 +125,10 @@ struct CommandRows {
        left(17, "Alt-W", "Delete Blank Lines")},
       {"Alt-F", ext_code(ext::kAltF), &V::set_delete_file_name, kLost,
        left(18, "Alt-F", "Set Mass Delete File Name")},
+      {"Alt-K", ext_code(ext::kAltK), &V::keep_lines, kLost,
+       left(19, "Alt-K", "Keep Lines With String"), "keeps only the lines holding a text"},
+      {"Alt-U", ext_code(ext::kAltU), &V::undo, kLost, left(12, "Alt-U", "Undo Last Delete"),
+       "undoes the last deletion"},
       // Other files: the file cycle appends or chooses one.
       {"A", chr('a'), nullptr, AfterKey::kReturnKey, right(11, "A", "Append File")},
       {"C", chr('c'), nullptr, AfterKey::kReturnKey, right(12, "C", "CHOOSE File")},

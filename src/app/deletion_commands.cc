@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/dos_file.h"
+#include "text/multi_matcher.h"
 #include "text/search.h"
 #include "ui/typed_names.h"
 
@@ -42,11 +43,35 @@ void Trimmer::delete_blank_lines(int16_t& line_count) {
   show_count(before - line_count);
 }
 
+StatusProgress Trimmer::progress(const char* what) {
+  return StatusProgress(pc_, scr_, settings_, status_.status_row(), what);
+}
+
 int16_t Trimmer::remove_holding_find_string(int first) {
   // A backward search from the first line has no line to look at.
   if (state_.find_string[0] == '\\') return 0;
   SubstringMatcher matcher(state_.find_string, settings_.case_sense() != 0);
-  return lines_.remove_lines_holding(first, matcher);
+  StatusProgress walk = progress(kDeletingLines);
+  return lines_.remove_lines_holding(first, matcher, walk);
+}
+
+bool Trimmer::read_delete_strings(const char* file_name, std::vector<std::string>& strings) {
+  char name[kDosNameBytes];
+  copy_name(name, file_name);
+  const char* path = chooser_.expand_pattern(name);
+  if (path == nullptr) return false;
+  DosFile file(pc_);
+  if (file.open(path, "r") != 0) return false;
+  char string[kDeleteStringRead + 1];
+  while (file.gets(string, kDeleteStringRead) != nullptr) {
+    size_t length = std::strlen(string);
+    if (length > 0 && string[length - 1] == '\n') string[--length] = '\0';
+    if (length == 0) continue;
+    if (settings_.case_sense() == 0) lower_case(string, length);
+    strings.emplace_back(string, length);
+  }
+  file.close();
+  return true;
 }
 
 int64_t Trimmer::mass_delete(const char* file_name) {
@@ -59,24 +84,41 @@ int64_t Trimmer::mass_delete(const char* file_name) {
     }
     count = remove_holding_find_string(found);
   } else {
-    char name[kDosNameBytes];
-    copy_name(name, file_name);
-    const char* path = chooser_.expand_pattern(name);
-    if (path == nullptr) return 0;
-    DosFile file(pc_);
-    if (file.open(path, "r") != 0) return 0;
-    char* string = state_.find_string;
-    while (file.gets(string, kDeleteStringRead) != nullptr) {
-      size_t length = std::strlen(string);
-      if (length > 0 && string[length - 1] == '\n') string[--length] = '\0';
-      if (length == 0) continue;
-      if (settings_.case_sense() == 0) lower_case(string, length);
-      // On screen while its lines go.
-      dialogs_.dlg_message(0, kDeletionMessageRow, string);
-      count += remove_holding_find_string(0);
+    std::vector<std::string> strings;
+    if (!read_delete_strings(file_name, strings)) return 0;
+    if (!strings.empty()) {
+      // On screen while their lines go, as many as the box shows.
+      std::string shown;
+      for (const std::string& s : strings) shown += (shown.empty() ? "" : "  ") + s;
+      dialogs_.dlg_message(0, kDeletionMessageRow, shown.c_str());
+      // One pass over the text for all of them, once they are ready: many
+      // take a while, and Esc stops that too.
+      StatusProgress preparing = progress(kPreparingStrings);
+      MultiMatcher matcher(strings, settings_.case_sense() != 0, preparing);
+      if (!matcher.stopped()) {
+        StatusProgress walk = progress(kDeletingLines);
+        count = lines_.remove_lines_holding(0, matcher, walk);
+      }
     }
-    file.close();
   }
+  show_count(count);
+  return count;
+}
+
+int64_t Trimmer::keep_only() {
+  char* find = state_.find_string;
+  if (dialogs_.dlg_input(kFindRow, kTitleFind, texts::kFindPrompt, find, kFindStringBytes) ==
+      kEscChar) {
+    return 0;
+  }
+  const bool case_sense = settings_.case_sense() != 0;
+  if (!case_sense) lower_case(find);
+  // As for Alt-D: an empty text, or a backward search, names no lines.
+  if (find[0] == '\0' || find[0] == '\\') return 0;
+  if (dialogs_.dlg_ask(kDeleteAllRow, texts::kKeepOnlyQuestion, texts::kYesNo) != 'y') return 0;
+  SubstringMatcher matcher(find, case_sense);
+  StatusProgress walk = progress(kDeletingLines);
+  const int64_t count = lines_.remove_lines_not_holding(0, matcher, walk);
   show_count(count);
   return count;
 }

@@ -63,10 +63,15 @@ int16_t BlockExport::open_export_file(ExportFile& file) {
 }
 
 int16_t BlockExport::export_block(int16_t line_count) {
+  const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
+  if (block.count <= 0 || !lines_.holds_line(block.first)) {
+    // Refused before any name is asked for, so that no file is touched.
+    dialogs_.dlg_wide_message(kOutputErrorRow, texts::kEmptyBlock);
+    return -1;
+  }
   ExportFile out(pc_);
   if (open_export_file(out) != 0) return -1;
   DosFile& file = out.file();
-  const ExportRange block = export_range(view_.mark_start, view_.mark_stop, line_count);
   for (int i = block.first; i < block.first + block.count && lines_.holds_line(i); ++i) {
     file.puts(lines_.line(i));
   }

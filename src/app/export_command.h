@@ -30,7 +30,9 @@ class BlockExport {
 
   // Writes the block's file lines (see export_range). Returns 0 when they
   // were written and the file closed without error, -1 when the user
-  // abandoned the command or the output failed.
+  // abandoned the command or the output failed. A block with no file line
+  // in it (marks reversed, or its lines deleted) is refused in a box before
+  // anything is asked or opened.
   int16_t export_block(int16_t line_count);
   // Asks for the target and opens `file` on it with "w" or "a". Returns 0
   // with the file open, or -1 when the user abandoned the command. The

@@ -49,7 +49,10 @@ void Finder::show_not_found() {
   scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kNotFoundRow);
   scr_.scr_goto(kNotFoundRow + 1, kTextColumn);
-  scr_.hprintf(texts::kCouldNotFindFormat, state_.find_string);
+  // The find string may be longer than the box: it is cut at its edge.
+  char text[sizeof texts::kCouldNotFindFormat + kFindStringBytes];
+  std::snprintf(text, sizeof text, texts::kCouldNotFindFormat, state_.find_string);
+  scr_.scr_puts(box_text(text).c_str());
   dialogs_.dlg_title(kTitleContinue, kNotFoundRow + 2);
   dialogs_.wait_key(nullptr);
 }

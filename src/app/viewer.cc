@@ -16,6 +16,7 @@ constexpr int16_t kSaveReportRow = 10;
 // How often a followed file is looked at while no key comes; input the
 // machine copies wakes the viewer at once.
 constexpr int kFollowLookMs = 200;
+constexpr int16_t kUndoReportRow = 10;
 
 }  // namespace
 
@@ -85,6 +86,18 @@ void Viewer::merge(int16_t& line_count) {
                                 chosen.c_str(), line_count);
 }
 
+UndoView Viewer::undo_view(int16_t line_count) const {
+  return UndoView{view_.top_line,  view_.marker_row, view_.column_offset,
+                  view_.mark_start, view_.mark_stop, line_count};
+}
+
+void Viewer::note_steps(UndoView before, int16_t line_count) {
+  const size_t steps = lines_.undo_steps();
+  if (undo_views_.size() > steps) undo_views_.resize(steps);
+  before.after_count = line_count;
+  while (undo_views_.size() < steps) undo_views_.push_back(before);
+}
+
 void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
   line_count = static_cast<int16_t>(line_count - trimmer_.mass_delete(file_name));
   view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
@@ -139,6 +152,9 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   view_.jump_width = jump_width_for(laid_out_.cols, false);
   keep_viewing_ = 1;
   if (view_.marker_row > line_count) view_.marker_row = line_count;
+  // An append is a step with the view from before it; another file ended
+  // the history.
+  note_steps(returned_view_, line_count);
   status_.draw_status(name_, line_count);
   page_.invalidate();
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
@@ -146,8 +162,13 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
 
   while (keep_viewing_ != 0) {
     const Command& command = command_for(next_command_key(line_count));
-    if (command.after == AfterKey::kReturnKey) return command.key.code;
+    const UndoView before = undo_view(line_count);
+    if (command.after == AfterKey::kReturnKey) {
+      returned_view_ = before;
+      return command.key.code;
+    }
     if (command.run != nullptr) (this->*command.run)(line_count);
+    note_steps(before, line_count);
     if (command.after == AfterKey::kPageLost) page_.invalidate();
     redraw(line_count);
   }
@@ -248,6 +269,27 @@ void Viewer::delete_line(int16_t& line_count) {
 
 void Viewer::discard_lines(int16_t& line_count) {
   mass_delete(line_count, nullptr);
+}
+
+void Viewer::keep_lines(int16_t& line_count) {
+  line_count = static_cast<int16_t>(line_count - trimmer_.keep_only());
+  view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
+  find_state_.find_string[0] = '\0';
+}
+
+void Viewer::undo(int16_t& line_count) {
+  if (undo_views_.empty() || !lines_.undo()) {
+    dialogs_.dlg_message(1, kUndoReportRow, texts::kNothingToUndo);
+    return;
+  }
+  const UndoView& v = undo_views_.back();
+  view_.top_line = v.top_line;
+  view_.marker_row = v.marker_row;
+  view_.column_offset = v.column_offset;
+  view_.mark_start = v.mark_start;
+  view_.mark_stop = v.mark_stop;
+  line_count = static_cast<int16_t>(v.line_count + (line_count - v.after_count));
+  undo_views_.pop_back();
 }
 
 void Viewer::mass_delete_from_file(int16_t& line_count) {

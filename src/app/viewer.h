@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/deletion_commands.h"
@@ -52,6 +53,20 @@ struct NameList {
 struct ConfigLocation {
   char config_dir[kNameBufferBytes] = "\\VELMARO";
   std::string config_path;
+};
+
+// What the view was before a step of the line table's history, for undo
+// to bring back with the lines: the page, the marks and the line count.
+struct UndoView {
+  int16_t top_line = 0;
+  int16_t marker_row = 0;
+  int16_t column_offset = 0;
+  int16_t mark_start = 0;
+  int16_t mark_stop = 0;
+  int16_t line_count = 0;
+  // The count the step left; lines that arrive later (a followed file)
+  // stay when it is undone.
+  int16_t after_count = 0;
 };
 
 class Viewer {
@@ -96,6 +111,11 @@ class Viewer {
   // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
   // line back and empties the find string.
   void mass_delete(int16_t& line_count, const char* file_name);
+  // After a command: one view per step of the table's history, the view
+  // from before the command for each step it added; a load, which ends the
+  // history, forgets them.
+  void note_steps(UndoView before, int16_t line_count);
+  UndoView undo_view(int16_t line_count) const;
   MarkerMode marker_mode() const;
   bool current_may_be_marked(int16_t line_count) const;
 
@@ -124,6 +144,8 @@ class Viewer {
   void delete_block(int16_t& line_count);
   void delete_line(int16_t& line_count);
   void discard_lines(int16_t& line_count);
+  void keep_lines(int16_t& line_count);
+  void undo(int16_t& line_count);
   void mass_delete_from_file(int16_t& line_count);
   void delete_blank_lines(int16_t& line_count);
   void set_delete_file_name(int16_t& line_count);
@@ -164,10 +186,15 @@ class Viewer {
   TextGeometry laid_out_;  // the screen size the view was last laid out for
   // The line numbers' digits the sideways step was last set for.
   int16_t laid_out_digits_ = kMinNumberColumns;
+  // Parallel to the table's steps, the last on top.
+  std::vector<UndoView> undo_views_;
+  // The view when the viewer returned for an append or another file.
+  UndoView returned_view_;
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};
-  Trimmer trimmer_{pc_, settings_, view_, lines_, dialogs_, chooser_, finder_, find_state_};
+  Trimmer trimmer_{pc_,      scr_,    settings_, view_,  status_,
+                   lines_,   dialogs_, chooser_, finder_, find_state_};
   BlockExport export_{pc_, dialogs_, lines_, view_};
   InfoCommands info_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
   ColourPage colours_{scr_, settings_};

@@ -25,8 +25,10 @@ struct PcKey {
 namespace ext {
 inline constexpr uint8_t kShiftTab = 15;
 inline constexpr uint8_t kAltW = 17;
+inline constexpr uint8_t kAltU = 22;
 inline constexpr uint8_t kAltD = 32;
 inline constexpr uint8_t kAltF = 33;
+inline constexpr uint8_t kAltK = 37;
 inline constexpr uint8_t kAltL = 38;
 inline constexpr uint8_t kAltX = 45;
 inline constexpr uint8_t kAltB = 48;

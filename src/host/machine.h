@@ -79,6 +79,8 @@ class Machine : public VideoBios, public Keyboard, public Heap, public DosFiles 
   // environment names (the host's own zone when TZ is not set). False when
   // the host cannot convert it.
   bool local_time(int64_t seconds, std::tm& out) { return clock_.local_time(seconds, out); }
+  // The timer: milliseconds since a moment of its own, never going back.
+  uint64_t elapsed_ms() { return clock_.elapsed_ms(); }
   // INT 21h 30h.
   DosVersion dos_version() const { return version_; }
   // INT 21h 4Ch: ends the program with the status.

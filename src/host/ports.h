@@ -75,6 +75,9 @@ class Clock {
   // the program's environment names (the host's own zone without it); false
   // when the host cannot convert it.
   virtual bool local_time(int64_t seconds, std::tm& out) = 0;
+  // Milliseconds since a moment of the clock's choosing, never going back:
+  // the PC's timer, for work that reports its progress after a while.
+  virtual uint64_t elapsed_ms() = 0;
 
  protected:
   ~Clock() = default;
@@ -90,6 +93,7 @@ class ProcessEnvironment final : public Environment {
 class ProcessClock final : public Clock {
  public:
   bool local_time(int64_t seconds, std::tm& out) override;
+  uint64_t elapsed_ms() override;
 };
 
 }  // namespace kivo

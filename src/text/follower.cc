@@ -61,7 +61,7 @@ void Follower::take_back_unfinished(FollowReport& report, int16_t& line_count) {
   for_now_ = nullptr;
   // A line the user has removed, or that is no longer last, stays as it is.
   if (shown == nullptr || line_count <= 0 || lines_.line(line_count - 1) != shown) return;
-  if (lines_.delete_line(line_count - 1) != 1) return;
+  if (lines_.withdraw_arrived_line(line_count - 1) != 1) return;
   --line_count;
   --report.added.lines;
   pc_.dos_seek(handle_, -static_cast<int32_t>(for_now_bytes_), 1);

@@ -16,6 +16,7 @@ LineStore::LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener)
 }
 
 LineStore::~LineStore() {
+  end_history();
   for (char*& line : entries_) {
     if (line != nullptr && line != end_line_) pc_.heap_free(line);
     line = nullptr;
@@ -63,7 +64,13 @@ LoadStatus LineStore::store(int length, int& at) {
   if (block == nullptr) {
     // The line before is given up too, leaving some memory free.
     if (at > 0) {
-      pc_.heap_free(entries_[--at]);
+      --at;
+      if (append_step_ != nullptr && at < append_first_) {
+        // A line from before the append: the step keeps it for undo.
+        append_step_->removed.emplace_back(at, entries_[at]);
+      } else {
+        pc_.heap_free(entries_[at]);
+      }
       entries_[at] = nullptr;
     }
     return LoadStatus::kOutOfMemory;
@@ -74,6 +81,7 @@ LoadStatus LineStore::store(int length, int& at) {
 }
 
 LoadResult LineStore::load_file(const char* name) {
+  end_history();
   listener_.text_replaced();
   std::fill(std::begin(entries_), std::end(entries_), nullptr);
   arriving_.clear();
@@ -123,23 +131,37 @@ LoadResult LineStore::append_file(const char* name) {
   if (const int error = open(file, name); error != 0) {
     return LoadResult{LoadStatus::kOpenFailed, 0, error};
   }
+  Step step;
+  const LoadStatus status = append_open(file, e, step);
+  step.added_first = first;
+  step.added_count = std::max(e - first, 0);
+  if (step.added_count > 0 || !step.removed.empty()) history_.push_back(std::move(step));
+  return LoadResult{status, static_cast<int16_t>(e - first), 0};
+}
+
+LoadStatus LineStore::append_open(DosFile& file, int& e, Step& step) {
+  append_first_ = e;
+  append_step_ = &step;
   LoadStatus status = LoadStatus::kComplete;
   for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
     status = store(length, e);
   }
+  append_step_ = nullptr;
   entries_[e] = end_line_;
   entries_[e + 1] = nullptr;
   if (status == LoadStatus::kComplete && file.read_skipped()) status = LoadStatus::kReadFault;
   file.close();
-  return LoadResult{status, static_cast<int16_t>(e - first), 0};
+  return status;
 }
 
 LoadResult LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
+  const size_t steps = history_.size();
   LoadResult result = append_file(name);
   const int16_t total = static_cast<int16_t>(old_count + result.lines);
   if (index >= 0 && index < old_count && total > old_count) {
     // Moves table entries only: the new lines go in front of line `index`.
     std::rotate(entries_ + index, entries_ + old_count, entries_ + total);
+    if (history_.size() > steps) history_.back().added_first = index;
   }
   result.lines = total;
   return result;
@@ -197,11 +219,18 @@ LoadResult LineStore::finish_arriving() {
   return LoadResult{status, static_cast<int16_t>(at - first), 0};
 }
 
+int16_t LineStore::withdraw_arrived_line(int index) {
+  if (delete_line(index) != 1) return 0;
+  pc_.heap_free(history_.back().removed.front().second);
+  history_.pop_back();
+  return 1;
+}
+
 int16_t LineStore::delete_line(int index) {
   if (index < 0 || index >= kTableEntries) return 0;
   char* line = entries_[index];
   if (line == nullptr || line == end_line_) return 0;
-  pc_.heap_free(line);
+  history_.push_back(Step{{{index, line}}, 0, 0});
   // Every later entry moves down, the end-of-file line and the empty entry
   // that ends the table with them.
   int last = index + 1;
@@ -213,20 +242,29 @@ int16_t LineStore::delete_line(int index) {
 }
 
 template <typename Keep>
-int16_t LineStore::compact(int first, Keep keep) {
+int16_t LineStore::compact(int first, Keep keep, WorkProgress& progress) {
+  // How many lines the walk tests between two reports of its progress.
+  constexpr int kProgressLines = 1024;
+  const int end = end_index();
+  Step step;
   int to = first;
   int from_index = first;
-  for (; from_index < kTableEntries && entries_[from_index] != nullptr &&
-         entries_[from_index] != end_line_;
-       ++from_index) {
+  bool going = true;
+  for (; from_index < end; ++from_index) {
+    if (going && from_index > first && (from_index - first) % kProgressLines == 0) {
+      going = progress.proceed(static_cast<uint64_t>(from_index - first),
+                               static_cast<uint64_t>(end - first));
+    }
     char* line = entries_[from_index];
-    if (keep(from_index, line)) {
+    // Once stopped, the rest of the lines stay.
+    if (!going || keep(from_index, line)) {
       entries_[to++] = line;
     } else {
-      pc_.heap_free(line);
+      step.removed.emplace_back(from_index, line);
     }
   }
   const int removed = from_index - to;
+  if (removed > 0) history_.push_back(std::move(step));
   if (removed > 0 && from_index < kTableEntries) {
     // The end-of-file line follows the lines kept; the entries it leaves are
     // empty like the rest of the table behind it.
@@ -241,7 +279,8 @@ int16_t LineStore::remove_block(int start, int stop, int16_t line_count) {
   const int end = std::min(end_index(), static_cast<int>(line_count));
   if (start >= end) return 0;
   const int last = std::min(stop, end - 1);
-  return compact(start, [&](int i, const char*) { return i > last; });
+  NoProgress quiet;
+  return compact(start, [&](int i, const char*) { return i > last; }, quiet);
 }
 
 namespace {
@@ -256,19 +295,38 @@ bool is_blank(const char* line) {
 }  // namespace
 
 int16_t LineStore::remove_repeated_blank_lines() {
+  NoProgress quiet;
+  return remove_repeated_blank_lines(quiet);
+}
+
+int16_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
   bool previous_blank = false;
   return compact(0, [&](int, const char* line) {
     const bool blank = is_blank(line);
     const bool keep = !(blank && previous_blank);
     previous_blank = blank;
     return keep;
-  });
+  }, progress);
 }
 
 int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
+  NoProgress quiet;
+  return remove_lines_holding(first, matcher, quiet);
+}
+
+int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher, WorkProgress& progress) {
   if (first < 0) return 0;
-  return compact(first,
-                 [&](int, const char* line) { return !matcher.holds(std::string_view(line)); });
+  return compact(
+      first, [&](int, const char* line) { return !matcher.holds(std::string_view(line)); },
+      progress);
+}
+
+int16_t LineStore::remove_lines_not_holding(int first, LineMatcher& matcher,
+                                            WorkProgress& progress) {
+  if (first < 0) return 0;
+  return compact(
+      first, [&](int, const char* line) { return matcher.holds(std::string_view(line)); },
+      progress);
 }
 
 int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
@@ -279,10 +337,67 @@ int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
 }
 
 void LineStore::free_lines() {
+  end_history();
   for (int i = 0; i + 1 < kTableEntries && entries_[i + 1] != nullptr; ++i) {
     pc_.heap_free(entries_[i]);
     entries_[i] = nullptr;
   }
+}
+
+void LineStore::end_history() {
+  for (Step& step : history_) {
+    for (auto& [index, line] : step.removed) pc_.heap_free(line);
+  }
+  history_.clear();
+}
+
+namespace {
+
+// The entries up to and with the end-of-file line.
+int held_entries(char* const* entries) {
+  int n = 0;
+  while (n < kTableEntries && entries[n] != nullptr) ++n;
+  return n;
+}
+
+}  // namespace
+
+void LineStore::take_out_added(const Step& step) {
+  if (step.added_count == 0) return;
+  const int n = held_entries(entries_);
+  const int f = step.added_first;
+  const int c = step.added_count;
+  for (int i = f; i < f + c; ++i) pc_.heap_free(entries_[i]);
+  std::memmove(entries_ + f, entries_ + f + c, sizeof(char*) * static_cast<size_t>(n - f - c));
+  std::fill(entries_ + n - c, entries_ + n, nullptr);
+}
+
+void LineStore::restore(const Step& step) {
+  if (step.removed.empty()) return;
+  const int n = held_entries(entries_);
+  std::vector<char*> merged;
+  merged.reserve(static_cast<size_t>(n) + step.removed.size());
+  size_t k = 0;
+  for (int j = 0; j < n || k < step.removed.size();) {
+    const bool removed_here =
+        k < step.removed.size() &&
+        (step.removed[k].first == static_cast<int>(merged.size()) || j >= n);
+    if (removed_here) {
+      merged.push_back(step.removed[k++].second);
+    } else {
+      merged.push_back(entries_[j++]);
+    }
+  }
+  std::copy(merged.begin(), merged.end(), entries_);
+}
+
+bool LineStore::undo() {
+  if (history_.empty()) return false;
+  const Step step = std::move(history_.back());
+  history_.pop_back();
+  take_out_added(step);
+  restore(step);
+  return true;
 }
 
 }  // namespace kivo

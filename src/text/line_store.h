@@ -4,7 +4,10 @@
 // a file's lines, appending adds them after the last line, merging inserts
 // them at a line; every other operation on lines keeps the table's shape.
 //
-// Deletions take lines out and free them at once; they never touch a file.
+// Deletions take lines out and never touch a file. The lines they take out
+// are kept, not freed, so that undo() can put them back where they stood:
+// each deletion, append and merge that changed the text is one step of the
+// history, which a load (or free_lines) ends, freeing what it kept.
 //
 // One LineStore per run. Files are opened and closed within one call and
 // only read. Each load, append and merge returns how it ended (the whole
@@ -21,9 +24,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dos/dos_limits.h"
 #include "host/machine.h"
+#include "text/progress.h"
 #include "text/search.h"
 
 namespace kivo {
@@ -100,8 +106,20 @@ class LineStore {
   // At the end of such input: stores a line kept back by append_arriving,
   // which has no line end, as the last line.
   [[nodiscard]] LoadResult finish_arriving();
-  // Releases every file line.
+  // Takes out the last line that finish_arriving stored, to be read again
+  // once the rest of it arrives: no deletion of the user's, so no step of
+  // the history. 1, or 0 when `index` is no file line.
+  int16_t withdraw_arrived_line(int index);
+  // Releases every file line, and ends the history.
   void free_lines();
+
+  // --- History -------------------------------------------------------------
+  // Takes back the last step (a deletion, an append or a merge): the lines
+  // it removed come back where they stood, the lines it added go. False
+  // when there is no step to take back.
+  bool undo();
+  // The steps undo() can take back.
+  size_t undo_steps() const { return history_.size(); }
 
   // --- Deletion: each keeps the table's shape and returns the lines removed;
   // the caller lowers its line count by that. ---------------------------------
@@ -115,8 +133,15 @@ class LineStore {
   // Reduces every run of blank lines (a line feed after 0 to 10 blanks) to
   // its first line.
   int16_t remove_repeated_blank_lines();
+  int16_t remove_repeated_blank_lines(WorkProgress& progress);
   // Removes every file line from `first` on that holds the matcher's text.
+  // The progress hears of the lines walked (of those from `first` on)
+  // after every 1,024 and may stop the walk there: the lines removed until
+  // then are gone (one step of the history), the rest stay.
   int16_t remove_lines_holding(int first, LineMatcher& matcher);
+  int16_t remove_lines_holding(int first, LineMatcher& matcher, WorkProgress& progress);
+  // Removes every file line from `first` on that does not hold it.
+  int16_t remove_lines_not_holding(int first, LineMatcher& matcher, WorkProgress& progress);
 
   // The first file line, walking from `first` by `step` (+1 or -1), that
   // holds the matcher's text; -1 when the walk leaves the file lines first.
@@ -154,11 +179,29 @@ class LineStore {
   // Otherwise the load must stop: the table is full, or memory ran out (and
   // the line before was given up too).
   LoadStatus store(int length, int& at);
-  // Keeps the entries from `first` for which keep(line) holds, in order,
-  // frees the others, and moves the end-of-file line and the empty entries
-  // up behind them. Returns the lines removed.
+  // Keeps the entries from `first` for which keep(index, line) holds, in
+  // order, takes the others into a step of the history, and moves the
+  // end-of-file line and the empty entries up behind them. The progress may
+  // stop the walk, keeping the rest. Returns the lines removed.
   template <typename Keep>
-  int16_t compact(int first, Keep keep);
+  int16_t compact(int first, Keep keep, WorkProgress& progress);
+  // One step of the history: the lines a deletion took out, each with its
+  // index before the step, in ascending order; or the lines an append or a
+  // merge put in, from `added_first` on.
+  struct Step {
+    std::vector<std::pair<int, char*>> removed;
+    int added_first = 0;
+    int added_count = 0;
+  };
+  // Frees what the history kept and forgets its steps.
+  void end_history();
+  // Puts a step's removed lines back in their places.
+  void restore(const Step& step);
+  // Takes a step's added lines out and frees them.
+  void take_out_added(const Step& step);
+  // append_file's reading; the line that running out of memory gives up,
+  // when it stood before the append, goes into `step`.
+  LoadStatus append_open(class DosFile& file, int& e, Step& step);
   // The end-of-file line's index.
   int end_index() const;
   // Makes the piece of a line in `piece` a line as read_line does and
@@ -172,6 +215,11 @@ class LineStore {
   char end_line_[sizeof kEndOfFileText];
   char read_buffer_[kReadBufferBytes] = {};
   std::string arriving_;  // an unfinished line of append_arriving, CR LF pairs made LF
+  std::vector<Step> history_;
+  // While an append runs: its first entry, below which a line given up for
+  // memory is kept in the step rather than freed.
+  int append_first_ = 0;
+  Step* append_step_ = nullptr;
 };
 
 }  // namespace kivo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "host/keys.h"
@@ -24,6 +25,15 @@ constexpr FrameRow kFrameRows[3] = {
     {'\xBA', ' ', '\xBA'},
     {'\xC8', '\xCD', '\xBC'},
 };
+
+// The text with line feeds and carriage returns as blanks, which the
+// screen library would take as moves to another row.
+std::string one_row(std::string_view text) {
+  std::string row(text);
+  std::replace(row.begin(), row.end(), '\n', ' ');
+  std::replace(row.begin(), row.end(), '\r', ' ');
+  return row;
+}
 
 constexpr std::string_view kNotice =
     "TARNIV-DRX Version 1.00 - a full-screen viewer and line trimmer for text files";
@@ -66,15 +76,32 @@ uint16_t Dialogs::wait_key(const char* text) {
 }
 
 void Dialogs::dlg_frame(int16_t row) {
+  frame_at(row, kFrameColumn, kFrameWidth);
+}
+
+void Dialogs::frame_at(int16_t row, int16_t column, int width) {
+  std::string line(static_cast<size_t>(width), ' ');
   for (int i = 0; i < 3; ++i) {
-    char line[kFrameWidth + 1];
-    line[0] = kFrameRows[i].first;
-    std::memset(line + 1, kFrameRows[i].middle, kFrameWidth - 2);
-    line[kFrameWidth - 1] = kFrameRows[i].last;
-    line[kFrameWidth] = '\0';
-    scr_.scr_goto(static_cast<int16_t>(row + i), kFrameColumn);
-    scr_.scr_puts(line);
+    std::fill(line.begin() + 1, line.end() - 1, kFrameRows[i].middle);
+    line.front() = kFrameRows[i].first;
+    line.back() = kFrameRows[i].last;
+    scr_.scr_goto(static_cast<int16_t>(row + i), column);
+    scr_.scr_puts(line.c_str());
   }
+}
+
+uint16_t Dialogs::dlg_wide_message(int16_t row, const char* text) {
+  // The box's usual margins, a blank column each side of the text.
+  constexpr int kMargins = 4;
+  const std::string_view whole(text);
+  const int columns = scr_.bios_screen_columns();
+  if (whole.size() <= kBoxTextWidth || columns < kFrameWidth + 2) return dlg_message(1, row, text);
+  const int width = std::min<int>(static_cast<int>(whole.size()) + kMargins, columns);
+  const auto column = static_cast<int16_t>((columns - width) / 2);
+  scr_.set_text_attr(settings_.dialog_attr());
+  frame_at(row, column, width);
+  scr_.scr_goto(static_cast<int16_t>(row + 1), static_cast<int16_t>(column + 2));
+  return wait_key(one_row(whole.substr(0, static_cast<size_t>(width - kMargins))).c_str());
 }
 
 void Dialogs::dlg_title(int16_t index, int16_t row) {
@@ -84,12 +111,23 @@ void Dialogs::dlg_title(int16_t index, int16_t row) {
   scr_.hprintf("< %s >", title);
 }
 
+std::string box_text(std::string_view text) {
+  constexpr std::string_view kCut = "...";
+  std::string shown = one_row(text.substr(0, kBoxTextWidth + 1));
+  if (shown.size() > kBoxTextWidth) {
+    shown.resize(kBoxTextWidth - kCut.size());
+    shown += kCut;
+  }
+  return shown;
+}
+
 uint16_t Dialogs::dlg_message(int16_t wait, int16_t row, const char* text) {
   scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
-  if (wait != 0) return wait_key(text);
-  scr_.scr_puts(text);
+  const std::string shown = box_text(text);
+  if (wait != 0) return wait_key(shown.c_str());
+  scr_.scr_puts(shown.c_str());
   return 0;
 }
 
@@ -97,7 +135,7 @@ uint16_t Dialogs::dlg_ask(int16_t row, const char* question, const char* answers
   scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
-  scr_.scr_puts(question);
+  scr_.scr_puts(box_text(question).c_str());
   return read_answer(answers);
 }
 

@@ -15,6 +15,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "config/settings.h"
@@ -57,6 +58,11 @@ inline constexpr char kInvalidTryAgain[] = "Invalid filename.  Try again?  Y/N";
 inline constexpr char kExitQuestion[] = "Exit kivo, are you sure?  Y/N";
 inline constexpr char kDeleteAllQuestion[] =
     "Delete ALL lines that include the string.  Are you sure? Y/N";
+inline constexpr char kEmptyBlock[] =
+    "The marked block is empty: mark its first line with F7 and its last with F8";
+inline constexpr char kNothingToUndo[] = "Nothing to undo.  Touch space bar to continue...";
+inline constexpr char kKeepOnlyQuestion[] =
+    "Delete all lines that do NOT include the string.  Are you sure? Y/N";
 inline constexpr char kLinesDeleteFormat[] = "Lines Delete:  %" PRId64;
 inline constexpr char kDeleteBlankLines[] = "Delete Blank Lines";
 inline constexpr char kCouldNotFindFormat[] = "Could not find: %s";
@@ -67,6 +73,14 @@ inline constexpr char kVersionTitle[] = "TARNIV-DRX Version 1.00";
 
 inline constexpr int16_t kFrameColumn = 2;
 inline constexpr int16_t kTextColumn = 5;
+// The characters a box's text shows, from kTextColumn to the column before
+// its right border.
+inline constexpr size_t kBoxTextWidth = 72;
+
+// A text as a box shows it: a longer one cut with "..." at the box's edge,
+// line feeds and carriage returns as blanks, so that it never writes a row
+// outside its box.
+std::string box_text(std::string_view text);
 inline constexpr int kHelpRows = 25;
 inline constexpr int kHelpColumns = 80;
 // The row of the program's notice, below the rows of keys.
@@ -103,8 +117,12 @@ class Dialogs {
   void dlg_frame(int16_t row);
   // Title `index`, as "< title >", centred on the row.
   void dlg_title(int16_t index, int16_t row);
-  // A box with the text; with wait, waits for a fresh key and returns it.
+  // A box with the text (see box_text); with wait, waits for a fresh key
+  // and returns it.
   uint16_t dlg_message(int16_t wait, int16_t row, const char* text);
+  // A box as wide as the text needs, up to the screen's width, centred,
+  // waiting for a key: for a message that the usual box would cut.
+  uint16_t dlg_wide_message(int16_t row, const char* text);
   // A box with the question; returns the answer, one of the letters of
   // `answers` (capitals folded). Keys typed ahead may answer it.
   uint16_t dlg_ask(int16_t row, const char* question, const char* answers);
@@ -124,6 +142,9 @@ class Dialogs {
   int16_t screen_rows() const { return scr_.bios_screen_rows(); }
 
  private:
+  // The three frame rows of a box `width` columns wide from (row, column).
+  void frame_at(int16_t row, int16_t column, int width);
+
   Screen& scr_;
   const Settings& settings_;
 };

@@ -63,10 +63,44 @@ TEST_F(ExportTest, ABlockThatDeletionsLeftReachingPastTheEndWritesOnlyFileLines)
   m.press("Up Del Del");                 // lines 9 and 10 go; the marks stay
   export_to("out.txt");
   EXPECT_EQ(m.read_file("out.txt"), "line 08\r\n");
-  m.press("Home Down Down Down Down F7 Up F8");  // start on line 7, stop on 6: reversed
-  export_to("out.txt");
-  m.press("o");
-  EXPECT_EQ(m.read_file("out.txt"), "");
+}
+
+// A block with no line to write is refused in a box before a name is asked
+// for: no target is opened, created or touched.
+TEST_F(ExportTest, AnEmptyOrReversedBlockIsRefusedWithTheTargetUntouched) {
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"reversed marks", "Down F7 Up Up F8"},  // start line 5, stop line 3
+      {"every line of the block deleted", "End F7 F8 Del"},  // line 10 alone
+  };
+  const std::string refusal =
+      "The marked block is empty: mark its first line with F7 and its last with F8";
+  m.write_file("o.txt", "old\n");
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(m.file("o.txt"), old_time);
+  open(numbered(10));
+  // The target name is remembered: a refusal must not use it either.
+  m.press("F7 F8");
+  export_to("o.txt");
+  m.press("e");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.press(c.keys);
+    const std::string page = m.screen();
+    const int changes = m.file_changes();
+    m.press("F1");
+    EXPECT_NE(m.row(11).find(refusal), std::string::npos) << m.screen();
+    EXPECT_EQ(m.row(11).find("Enter Filename"), std::string::npos);
+    m.press("Space");
+    EXPECT_EQ(m.screen(), page);
+    EXPECT_EQ(m.file_changes(), changes);
+    EXPECT_EQ(m.read_file("o.txt"), "old\n");
+    EXPECT_EQ(std::filesystem::last_write_time(m.file("o.txt")), old_time);
+    EXPECT_FALSE(exists(kNewFile));
+  }
 }
 
 TEST_F(ExportTest, WithNothingMarkedTheFirstLineGoesOutAndTheNameIsOfferedAgain) {
@@ -175,22 +209,6 @@ TEST_F(ExportTest, ExportingOntoTheViewedFileReplacesItOnDiskOnly) {
   EXPECT_EQ(m.screen(), page);
   m.press("End");  // the marker is on page row 2
   EXPECT_EQ(rows(3, 2), "►line 30\n ********** End of File **********\n");
-}
-
-TEST_F(ExportTest, AReversedBlockEmptiesAnOverwrittenTargetAndLeavesAnAppendedOne) {
-  m.write_file("o.txt", "old\n");
-  m.write_file("a.txt", "old\n");
-  open();
-  m.press("Down F7 Up Up F8");  // start line 5, stop line 3
-  export_to("o.txt");
-  m.press("o");
-  export_to("a.txt");
-  m.press("a");
-  export_to("n.txt");
-  EXPECT_EQ(m.read_file("o.txt"), "");
-  EXPECT_EQ(m.read_file("a.txt"), "old\n");
-  EXPECT_TRUE(exists("n.txt"));
-  EXPECT_EQ(m.read_file("n.txt"), "");
 }
 
 TEST_F(ExportTest, AFullDiskIsReportedAndTheOldContentStays) {

@@ -75,6 +75,19 @@ TEST_F(FollowTest, KeysWorkOnTheLinesThatArrived) {
   EXPECT_EQ(m.row(3).substr(0, 7), " fourth");
 }
 
+TEST_F(FollowTest, UndoingADeletionKeepsTheLinesThatArrivedSince) {
+  follow("first\nsecond\nthird\n");
+  m.press("Up Up Up Del");  // the first line goes
+  EXPECT_EQ(count(), "    2");
+  m.append_file("log.txt", "fourth\n");
+  m.arrive();
+  EXPECT_EQ(count(), "    3");
+  m.press("Alt-U");
+  EXPECT_EQ(count(), "    4");
+  EXPECT_EQ(m.row(1).substr(0, 8), "►first");
+  EXPECT_EQ(m.row(4).substr(0, 7), " fourth");
+}
+
 // The status line tells of a rotated or cut file until the next key, and
 // the new file's lines follow the old ones.
 void FollowTest::expect_reported(void (*change)(HeadlessMachine& m), const char* notice) {

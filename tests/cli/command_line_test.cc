@@ -127,7 +127,8 @@ TEST(CommandLine, TheHelpSummarisesTheKeysBetweenTheOptionsAndTheSettings) {
                       "Keys: Up, Down, J, K, PgUp, PgDn, Space, B, Home and End move; Left,\n"
                       "Right, Ctrl-Left and Ctrl-Right move sideways; G goes to a line; F or /\n"
                       "finds; R or N finds again; F7 and F8 mark a block; F1 exports it; Alt-B\n"
-                      "deletes it; Del deletes a line; ? or H shows every key; Esc or Q leaves\n"
+                      "deletes it; Del deletes a line; Alt-K keeps only the lines holding a text;\n"
+                      "Alt-U undoes the last deletion; ? or H shows every key; Esc or Q leaves\n"
                       "after a question; Alt-X leaves at once; Ctrl-Z suspends kivo.\n"
                       "\n"
                       "Settings: "),

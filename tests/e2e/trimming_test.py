@@ -69,6 +69,50 @@ class TrimmingTest(TmuxCase):
         self.assertEqual(lines[4].rstrip(), "►07 all fine")
         self.leave()
 
+    def test_alt_k_keeps_the_holding_lines_and_alt_u_brings_the_rest_back(self):
+        before = self.tmux.wait_text(4, "►04 all fine")
+        self.tmux.keys("M-k")
+        self.tmux.wait_for(lambda s: "Find:" in s[14], "the prompt")
+        self.tmux.literal("ERROR")  # case sense is off
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: "Delete all lines that do NOT include the string.  "
+                           "Are you sure? Y/N" in s[8], "the question")
+        self.tmux.keys("y")
+        self.tmux.wait_for(lambda s: "Lines Delete:  20" in s[11], "the count")
+        self.tmux.keys("Space")
+        lines = self.tmux.wait_for(lambda s: "Lines    10" in s[0], "the kept lines")
+        self.assertEqual([l.rstrip() for l in lines[1:5]],
+                         [" 03 error here", " 06 error here", " 09 error here",
+                          "►12 error here"])
+        self.tmux.keys("M-u")
+        lines = self.tmux.wait_for(lambda s: "Lines    30" in s[0], "every line again")
+        self.assertEqual([l.rstrip() for l in lines], [l.rstrip() for l in before])
+        self.leave()
+
+    def test_alt_u_takes_back_deletions_one_at_a_time(self):
+        self.tmux.keys("DC")
+        self.tmux.wait_for(lambda s: "Lines    29" in s[0], "one line fewer")
+        self.tmux.keys("M-d")
+        self.tmux.wait_for(lambda s: "Find:" in s[14], "the prompt")
+        self.tmux.literal("fine")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: "Are you sure? Y/N" in s[8], "the question")
+        self.tmux.keys("y")
+        self.tmux.wait_for(lambda s: "Lines Delete:  19" in s[11], "the count")
+        self.tmux.keys("Space")
+        self.tmux.wait_for(lambda s: "Lines    10" in s[0], "the error lines")
+        self.tmux.keys("M-u")
+        lines = self.tmux.wait_for(lambda s: "Lines    29" in s[0], "the Alt-D undone")
+        self.assertEqual(lines[4].rstrip(), "►05 all fine")
+        self.tmux.keys("M-u")
+        lines = self.tmux.wait_for(lambda s: "Lines    30" in s[0], "the Del undone")
+        self.assertEqual(lines[4].rstrip(), "►04 all fine")
+        self.tmux.keys("M-u")
+        self.tmux.wait_for(lambda s: "Nothing to undo." in s[11], "nothing left to undo")
+        self.tmux.keys("Space")
+        self.tmux.wait_for(lambda s: "Nothing to undo." not in s[11], "the page again")
+        self.leave()
+
 
 if __name__ == "__main__":
     KIVO = os.path.abspath(sys.argv.pop(1))

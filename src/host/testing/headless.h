@@ -57,6 +57,11 @@ class TestClock final : public Clock {
  public:
   explicit TestClock(Environment& environment) : environment_(environment) {}
   bool local_time(int64_t seconds, std::tm& out) override;
+  // Moves on by step_ms at every reading (standing still by default), so
+  // that work which reports after a while does so at a known point.
+  uint64_t elapsed_ms() override { return now_ms += step_ms; }
+  uint64_t now_ms = 0;
+  uint64_t step_ms = 0;
 
  private:
   Environment& environment_;
@@ -163,6 +168,10 @@ class HeadlessMachine : private HeadlessHost,
   // starts, or while it waits); a program in its idle wait sees the change
   // on the next run(), one waiting for a key when that key comes.
   void resize(int cols, int rows);
+
+  // --- The timer -------------------------------------------------------------
+  // Each reading of the PC's timer moves it on by `ms` from now on.
+  void set_timer_step_ms(uint64_t ms) { clock.step_ms = ms; }
 
   // --- Inspection ------------------------------------------------------------
   // A row of the displayed page as its glyphs in UTF-8, all its columns.
