@@ -58,11 +58,11 @@ struct ConfigLocation {
 // What the view was before a step of the line table's history, for undo
 // to bring back with the lines: the page, the marks and the line count.
 struct UndoView {
-  int16_t top_line = 0;
+  int64_t top_line = 0;
   int16_t marker_row = 0;
   int16_t column_offset = 0;
-  int16_t mark_start = 0;
-  int16_t mark_stop = 0;
+  int64_t mark_start = 0;
+  int64_t mark_stop = 0;
   int16_t line_count = 0;
   // The count the step left; lines that arrive later (a followed file)
   // stay when it is undone.

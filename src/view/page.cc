@@ -41,13 +41,24 @@ void Page::draw_marker(int64_t top_line, int i) {
   }
 }
 
-void Page::erase_marker(int style, int64_t n) {
+void Page::erase_marker(int style, std::span<char* const> lines, int32_t column_offset,
+                        int64_t top_line) {
+  const int16_t row = static_cast<int16_t>(view_.page_first_row + prev_marker_row_);
   if (style == kMarkerArrow) {
+    scr_.scr_goto(row, 0);
     scr_.set_text_attr(settings_.status_attr());
     scr_.scr_puts(" ");
   } else if (style == kMarkerBar) {
-    scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
-    scr_.scr_paint_attr(scr_.text_attr(), columns_);
+    // The row is drawn again as a full redraw draws it: the marked colour
+    // only under the text of a marked line.
+    scr_.set_text_attr(settings_.normal_attr());
+    scr_.bios_scroll_up(row, view_.text_first_col, row, static_cast<int16_t>(columns_ - 1), 0);
+    scr_.scr_goto(row, 0);
+    const int64_t n = prev_top_line_ + prev_marker_row_;
+    const int64_t i = n - top_line;  // where the line is in `lines`
+    if (i >= 0 && static_cast<size_t>(i) < lines.size()) {
+      draw_line(lines[static_cast<size_t>(i)], n, static_cast<int>(i), column_offset, top_line);
+    }
   }
 }
 
@@ -102,11 +113,10 @@ void Page::draw_current_number(int64_t top_line) {
   scr_.scr_puts(number.c_str());
 }
 
-void Page::move_marker(int64_t top_line) {
+void Page::move_marker(std::span<char* const> lines, int32_t column_offset, int64_t top_line) {
   ++counts_.marker_only;
   const int16_t first = view_.page_first_row;
-  scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
-  erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
+  erase_marker(prev_marker_style_, lines, column_offset, top_line);
   scr_.scr_goto(static_cast<int16_t>(first + view_.marker_row), 0);
   draw_marker(top_line, view_.marker_row);
 }
@@ -154,13 +164,12 @@ void Page::draw_page(std::span<char* const> lines, int32_t column_offset, int64_
 
   if (valid && top_line == prev_top_line_ && style == prev_marker_style_ &&
       view_.marker_row != prev_marker_row_) {
-    move_marker(top_line);
+    move_marker(lines, column_offset, top_line);
   } else {
     // The bar last drawn goes first, even when the style has just changed:
     // a scroll would otherwise carry its colour along with the text.
     if (valid && prev_marker_style_ == kMarkerBar && row_on_page(first + prev_marker_row_)) {
-      scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
-      erase_marker(prev_marker_style_, prev_top_line_ + prev_marker_row_);
+      erase_marker(prev_marker_style_, lines, column_offset, top_line);
     }
     draw_rows(lines, column_offset, top_line, valid);
     if (style == kMarkerBar) {

@@ -49,13 +49,16 @@ class Page {
   // The current line's number at the left end of the status line.
   void draw_current_number(int64_t top_line);
   // Takes the marker off its last row and draws it on its new one.
-  void move_marker(int64_t top_line);
+  void move_marker(std::span<char* const> lines, int32_t column_offset, int64_t top_line);
   // The page's rows: one scrolled in when the top line moved by one and
   // what the screen shows is `valid`, else all of them.
   void draw_rows(std::span<char* const> lines, int32_t column_offset, int64_t top_line, bool valid);
   void draw_line(const char* line, int64_t n, int i, int32_t column_offset, int64_t top_line);
   void draw_marker(int64_t top_line, int i);
-  void erase_marker(int style, int64_t n);
+  // Takes the marker of `style` off the row it was last drawn on; the bar's
+  // row is drawn again from `lines`, the page from top_line on.
+  void erase_marker(int style, std::span<char* const> lines, int32_t column_offset,
+                    int64_t top_line);
   bool row_on_page(int row) const;
 
   // What every row's look depends on besides its line: a change of any of

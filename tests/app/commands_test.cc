@@ -197,16 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Display{"Anchored", "Alt-F5", false},
                       Display{"StatusAtTheBottom", "F6", true},
                       Display{"NoStatusLine", "F6 F6", true}, Display{"LineNumbers", "#", true},
-                      Display{"ControlsAndBit7Shown", "Tab 8", true}),
+                      Display{"ControlsAndBit7Shown", "Tab 8", true},
+                      Display{"Bar", "F5", true}),
     [](const ::testing::TestParamInfo<Display>& info) { return info.param.name; });
-
-// The bar: when it leaves a line of the marked block, the whole row keeps
-// the marked colour, where a full redraw gives it only to the text
-// (Page::erase_marker). Left for the page to put right.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Bar, EveryCommand, ::testing::Values(Display{"Bar", "F5", true}),
-                         [](const ::testing::TestParamInfo<Display>& info) {
-                           return info.param.name;
-                         });
 
 }  // namespace
 }  // namespace kivo

@@ -245,13 +245,14 @@ TEST_F(PageTest, BarMovingInsideThePageRepaintsOnlyTheTwoRows) {
   draw();
   EXPECT_TRUE(counts_are(1, 0, 1));
   EXPECT_EQ(attr_rows(4, 2), "\n" + std::string(80, 'b') + "\n");
-  // Off the block again: the whole row goes back to the marked colour.
+  // Off the block again: the row is as a full redraw draws it, the marked
+  // colour under its text alone.
   view.marker_row = 5;
   draw();
   EXPECT_TRUE(counts_are(2, 0, 1));
-  EXPECT_EQ(attr_rows(4, 3), "\n" + std::string(80, 'm') + "\n" + kStatusRow + "\n");
+  EXPECT_EQ(attr_rows(4, 3), "\nmmmmmmm\n" + kStatusRow + "\n");
 
-  EXPECT_EQ(rows(1, 24), text);  // no text rewritten, the poked cell included
+  EXPECT_EQ(rows(1, 24), text);  // the other rows untouched, the poked cell included
   for (int r = 1; r < kScreenRows; ++r) {
     if (r < 4 || r > 6) {
       EXPECT_EQ(attrs(r), before[static_cast<size_t>(r)]) << r;
