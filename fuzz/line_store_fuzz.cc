@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Line> lines = lines_of(bytes, text);
 
   static Listener heard;
-  static int16_t longest;
+  static int32_t longest;
   static LineStore store(m, longest, heard);
   heard = Listener{};
   longest = 0;

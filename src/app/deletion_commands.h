@@ -43,15 +43,15 @@ class Trimmer {
         state_(state) {}
 
   // 1 when the current line was a file line and is gone, else 0.
-  int16_t delete_current_line();
+  int64_t delete_current_line();
   // Removes the marked block (nothing for a text of fewer than 2 lines, or
   // a reversed block) and lowers line_count.
-  void delete_block(int16_t& line_count);
+  void delete_block(int64_t& line_count);
   // Alt-W, lowering line_count; shows how many lines went.
-  void delete_blank_lines(int16_t& line_count);
+  void delete_blank_lines(int64_t& line_count);
   // Alt-D (no file) or Alt-M (the delete-string file's name or pattern):
   // returns the lines removed, for the caller to take off its line count.
-  uint16_t mass_delete(const char* file_name);
+  int64_t mass_delete(const char* file_name);
   // Alt-F.
   void set_delete_file_name();
 
@@ -59,7 +59,7 @@ class Trimmer {
   // The count box, waiting for a key.
   void show_count(unsigned count);
   // Removes the lines holding the find string from `first` on.
-  int16_t remove_holding_find_string(int first);
+  int64_t remove_holding_find_string(int64_t first);
 
   Machine& pc_;
   Settings& settings_;

@@ -49,7 +49,7 @@ class Finder {
   // start - 2 back) whose text holds the find string, or -1. With repeat 0
   // the "Find: " prompt edits the find string first (folded to lower case
   // when case sense is off); Esc there, or an empty find string, gives -1.
-  int16_t find_line(int16_t start, int16_t repeat, int16_t step);
+  int64_t find_line(int64_t start, int16_t repeat, int16_t step);
   // F (repeat 0) and R (repeat 1): the line found stands under the marker;
   // otherwise a non-empty find string is shown in the not-found box.
   void find_command(int16_t repeat);

@@ -43,14 +43,14 @@ DateWords date_words(const std::tm& local) {
 }
 
 char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
-                             uint64_t size, int16_t line_count) {
+                             uint64_t size, int64_t line_count) {
   std::snprintf(out, out_size, "%-13s  %s %s %s %s %s %7" PRIu64 " Bytes  %5u Lines",
                 base_name(path), when.weekday, when.month, when.day, when.year, when.time, size,
                 static_cast<unsigned>(static_cast<uint16_t>(line_count)));
   return out;
 }
 
-int16_t InfoCommands::ask_line_number() {
+int64_t InfoCommands::ask_line_number() {
   goto_buffer_[0] = '\0';
   if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleGoto, texts::kGotoPrompt, goto_buffer_,
                          kGotoBufferBytes) == kEditEsc) {
@@ -59,11 +59,11 @@ int16_t InfoCommands::ask_line_number() {
   return parse_line_number(goto_buffer_);
 }
 
-void InfoCommands::goto_line(int16_t n, int16_t line_count) {
+void InfoCommands::goto_line(int64_t n, int64_t line_count) {
   view_.top_line = goto_top_line(n, view_.marker_row, line_count);
 }
 
-void InfoCommands::show_line_length(int16_t i) {
+void InfoCommands::show_line_length(int64_t i) {
   const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
   std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
@@ -72,7 +72,7 @@ void InfoCommands::show_line_length(int16_t i) {
       message_);
 }
 
-const char* InfoCommands::format_file_statistics(const char* path, int16_t line_count) {
+const char* InfoCommands::format_file_statistics(const char* path, int64_t line_count) {
   DosFileStatus st;
   if (pc_.dos_file_status(path, st) != 0) {
     std::snprintf(message_, kMessageBufferBytes, "%s", kCantFindFile);
@@ -101,7 +101,7 @@ const char* InfoCommands::format_file_statistics(const char* path, int16_t line_
   return message_;
 }
 
-void InfoCommands::show_file_statistics(const char* path, int16_t line_count) {
+void InfoCommands::show_file_statistics(const char* path, int64_t line_count) {
   dialogs_.dlg_message(1, kStatisticsRow, format_file_statistics(path, line_count));
 }
 

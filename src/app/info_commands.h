@@ -44,7 +44,7 @@ DateWords date_words(const std::tm& local);
 // the year before the time, the size (right-aligned in at least 7 columns)
 // and the line count (in 5). Returns `out`.
 char* format_statistics_line(char* out, size_t out_size, const char* path, const DateWords& when,
-                             uint64_t size, int16_t line_count);
+                             uint64_t size, int64_t line_count);
 
 class InfoCommands {
  public:
@@ -56,16 +56,16 @@ class InfoCommands {
 
   // The number typed at the Goto prompt; 0 after Esc or when nothing
   // numeric was typed.
-  int16_t ask_line_number();
+  int64_t ask_line_number();
   // Brings line n (from 1) under the marker; changes top_line only.
-  void goto_line(int16_t n, int16_t line_count);
+  void goto_line(int64_t n, int64_t line_count);
   // Shows the length of line i as stored, its line feed included; nothing
   // when i holds no line.
-  void show_line_length(int16_t i);
+  void show_line_length(int64_t i);
   // The statistics line of the file at `path`, or "Can't Find File" when
   // its directory entry cannot be read. Points into the message buffer.
-  const char* format_file_statistics(const char* path, int16_t line_count);
-  void show_file_statistics(const char* path, int16_t line_count);
+  const char* format_file_statistics(const char* path, int64_t line_count);
+  void show_file_statistics(const char* path, int64_t line_count);
 
  private:
   Machine& pc_;

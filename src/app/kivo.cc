@@ -53,14 +53,12 @@ const char* Kivo::pick() {
 
 void Kivo::append_file(const char* name) {
   // The status line keeps the first file's name.
-  int16_t added = 0;
-  if (load_screen.settle_requested(lines.append_file(name), name, added)) {
-    line_count = static_cast<int16_t>(line_count + added);
-  }
+  int64_t added = 0;
+  if (load_screen.settle_requested(lines.append_file(name), name, added)) line_count += added;
 }
 
 void Kivo::reload_file(const char* name) {
-  int16_t count = 0;
+  int64_t count = 0;
   if (!load_screen.settle_requested(lines.reload_file(name), name, count)) return;
   line_count = count;
   set_file_name(name);

@@ -11,30 +11,32 @@ bool is_blank(char c) {
 
 }  // namespace
 
-ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_count) {
-  const int first = std::max<int>(mark_start, 0);
-  const int last = std::min<int>(mark_stop, line_count - 1);
-  if (last < first) return ExportRange{static_cast<int16_t>(first), 0};
-  return ExportRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
+ExportRange export_range(int64_t mark_start, int64_t mark_stop, int64_t line_count) {
+  const int64_t first = std::max<int64_t>(mark_start, 0);
+  const int64_t last = std::min<int64_t>(mark_stop, line_count - 1);
+  if (last < first) return ExportRange{first, 0};
+  return ExportRange{first, last - first + 1};
 }
 
-int16_t goto_top_line(int n, int16_t marker_row, int16_t line_count) {
+int64_t goto_top_line(int64_t n, int16_t marker_row, int64_t line_count) {
   if (n <= marker_row) n = marker_row + 1;
   if (n > line_count) n = line_count;
-  return static_cast<int16_t>(std::max(n - marker_row - 1, 0));
+  return std::max<int64_t>(n - marker_row - 1, 0);
 }
 
-int16_t parse_line_number(const char* text) {
+int64_t parse_line_number(const char* text) {
   const char* p = text;
   while (is_blank(*p)) ++p;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  int32_t value = 0;
+  // Digits past the range only keep it at its end.
+  uint64_t value = 0;
+  constexpr uint64_t kLimit = uint64_t{INT64_MAX} + 1;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    value = std::min<int32_t>(value * 10 + (*p - '0'), INT16_MAX + 1);
+    value = value > kLimit / 10 ? kLimit : std::min<uint64_t>(value * 10 + (*p - '0'), kLimit);
   }
-  if (negative) value = -value;
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+  if (negative) return value == kLimit ? INT64_MIN : -static_cast<int64_t>(value);
+  return value >= kLimit ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 }  // namespace kivo

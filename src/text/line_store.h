@@ -1,17 +1,30 @@
-// The line table: the program's whole copy of the text, one heap block per
-// line and a fixed table of 10,000 pointers in file order, closed by the
-// fixed end-of-file line and an empty entry. Loading replaces the text with
-// a file's lines, appending adds them after the last line, merging inserts
-// them at a line; every other operation on lines keeps the table's shape.
+// The line table: the program's whole copy of the text, in file order,
+// closed by the fixed end-of-file line. Loading replaces the text with a
+// file's lines, appending adds them after the last line, merging inserts
+// them at a line; deletions take lines out; every step that changed the
+// text can be undone.
 //
-// Deletions take lines out and free them at once; they never touch a file.
+// The text is held as large blocks of bytes, each line a NUL-terminated
+// display text in one of them (a line feed at its end, zero bytes shown as
+// 0x01, as the program has always shown lines), and a small record per line
+// that also tells how the line stood in its file: its own line end (LF,
+// CR LF or none) and, when it held zero bytes, its bytes as read. The
+// export writes those bytes back, so that a copy of lines is those lines.
+// Records are kept in chunks of a few thousand, so that removing a line
+// moves one chunk, never the whole table.
+//
+// The table's capacity is 9,998 lines read in pieces of at most 1,031
+// characters, as on DOS, unless the user lifts it: then lines stay whole up
+// to 65,535 bytes, and the count grows as far as it is allowed (or memory
+// lets it).
 //
 // One LineStore per run. Files are opened and closed within one call and
-// only read. Each load, append and merge returns how it ended (the whole
-// file, a full table, no memory, a file that cannot be opened) for the
-// program to tell the user and act on; what must be shown while a load runs
-// (its first page) it tells a LoadListener, which the viewer supplies, so
-// that the table knows nothing of the screen.
+// only read (a copy of their bytes is kept, so that a file that changes
+// while it is viewed changes nothing). Each load, append and merge returns
+// how it ended for the program to tell the user and act on; what must be
+// shown while a load runs (its first page) it tells a LoadListener, and how
+// far long work has gone a WorkProgress, so that the table knows nothing of
+// the screen.
 #ifndef KIVO_TEXT_LINE_STORE_H_
 #define KIVO_TEXT_LINE_STORE_H_
 
@@ -19,9 +32,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dos/dos_limits.h"
 #include "host/machine.h"
+#include "text/progress.h"
 #include "text/search.h"
 
 namespace kivo {
@@ -29,6 +46,14 @@ namespace kivo {
 // The lines of the first page on the standard screen.
 inline constexpr int16_t kFirstPageLines = kScreenRows;
 inline constexpr char kEndOfFileText[] = "********** End of File **********\n";
+// The DOS table's capacity, the default.
+inline constexpr int64_t kDefaultLineCapacity = kMaxFileLines;
+// A capacity without a limit: as many lines as memory holds.
+inline constexpr int64_t kNoLineLimit = 0;
+// With a lifted table a line is cut into pieces only past this many bytes.
+inline constexpr size_t kWholeLineBytes = 65535;
+// search: the walk was stopped before it found a line.
+inline constexpr int64_t kSearchStopped = -2;
 
 class LineStore;
 
@@ -39,6 +64,8 @@ enum class LoadStatus {
   kOutOfMemory,  // no memory for a line: the lines read stay, all but the last
   kReadFault,    // a read's device fault was ignored: the lines read before it stay
   kOpenFailed,   // the file cannot be opened (or its name is too long, or it is the terminal)
+  kEndByte,      // a Ctrl-Z byte ended the data: the lines before it are all there
+  kStopped,      // the user stopped the load: the lines read stay
 };
 
 struct LoadResult {
@@ -46,8 +73,16 @@ struct LoadResult {
   // load_file: the lines stored; append_file: the lines added (-1 when
   // memory ran out before the first, which gives up the last line held);
   // merge_file: the new line count.
-  int16_t lines = 0;
+  int64_t lines = 0;
   int error = 0;  // kOpenFailed: the errno value
+};
+
+// A file the text holds only part of: which, why, and how many of its
+// lines it holds (the line after the last of them is where it was cut).
+struct TextCut {
+  std::string file;
+  LoadStatus reason = LoadStatus::kComplete;
+  int64_t lines_kept = 0;
 };
 
 // What loading tells the viewer while it runs.
@@ -59,103 +94,172 @@ class LoadListener {
   // How many lines make the first page (the screen's rows: 25 on the
   // 80x25 screen).
   virtual int first_page_lines() const { return kFirstPageLines; }
-  // The first page of `name` is in the table: its entries hold the first
-  // first_page_lines() lines and the entry after them is empty (the
-  // end-of-file line comes at the end).
+  // The first page of `name` is in the table: from(0) holds the first
+  // first_page_lines() lines and then an empty entry (the end-of-file line
+  // comes at the end).
   virtual void first_page_ready(const char* name, const LineStore& store) = 0;
+};
+
+// How a line ended in its file.
+enum class LineEnd : uint8_t {
+  kLineFeed,    // LF
+  kReturnFeed,  // CR LF
+  kNone,        // the file's last line, without a line end
+  kPiece,       // a piece of a longer line: the line goes on in the next one
 };
 
 class LineStore {
  public:
   // longest_line: where the greatest line length read in this run is kept.
-  LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener);
+  LineStore(Machine& pc, int32_t& longest_line, LoadListener& listener);
   ~LineStore();
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
+  // How many lines a load may store (kNoLineLimit: as many as memory
+  // holds). Any capacity but the default lifts the table: lines are then
+  // cut only past kWholeLineBytes.
+  void set_capacity(int64_t lines);
+  int64_t capacity() const { return capacity_; }
+  bool lifted() const { return capacity_ != kDefaultLineCapacity; }
+  // The longest piece a line is read in.
+  size_t piece_bytes() const { return lifted() ? kWholeLineBytes : size_t{kReadChars}; }
+
   // Replaces the text with the file's lines; the listener hears of it
-  // first, and again as soon as its first page is in memory. A full table
-  // or no memory ends the load early, keeping what was read (with no
+  // first, and again as soon as its first page is in memory. A full table,
+  // no memory or a stop ends the load early, keeping what was read (with no
   // memory, all but the last line). A file that cannot be opened leaves the
-  // empty text.
+  // empty text. Ends the undo history.
+  [[nodiscard]] LoadResult load_file(const char* name, WorkProgress& progress);
   [[nodiscard]] LoadResult load_file(const char* name);
   // As load_file, but only once the file is open: a file that cannot be
   // opened leaves the text as it was, and the listener hears nothing.
+  [[nodiscard]] LoadResult reload_file(const char* name, WorkProgress& progress);
   [[nodiscard]] LoadResult reload_file(const char* name);
-  // Adds the file's lines after the last line; a file that cannot be
-  // opened changes nothing.
+  // Adds the file's lines after the last line, made lines as a load makes
+  // them; a file that cannot be opened changes nothing.
   [[nodiscard]] LoadResult append_file(const char* name);
   // Inserts the file's lines in front of the line at `index` (appends when
   // index is not below old_count).
-  [[nodiscard]] LoadResult merge_file(const char* name, int16_t index, int16_t old_count);
-  // Releases every file line.
+  [[nodiscard]] LoadResult merge_file(const char* name, int64_t index, int64_t old_count);
+  // Releases every file line and the history.
   void free_lines();
 
-  // --- Deletion: each keeps the table's shape and returns the lines removed;
-  // the caller lowers its line count by that. ---------------------------------
-  // Removes the file line at `index`: 1, or 0 for an empty entry, the
-  // end-of-file line or an index outside the table.
-  int16_t delete_line(int index);
+  // --- Deletion: each returns the lines removed, which the caller takes off
+  // its line count, and each that removed any is one step of the history. --
+  // Removes the file line at `index`: 1, or 0 for the end-of-file line or an
+  // index outside the text.
+  int64_t delete_line(int64_t index);
   // Removes lines start through stop of a text of line_count lines, when it
   // has at least 2. A reversed block removes nothing; a stop at or beyond
   // the end-of-file line is brought back to the last file line.
-  int16_t remove_block(int start, int stop, int16_t line_count);
+  int64_t remove_block(int64_t start, int64_t stop, int64_t line_count);
   // Reduces every run of blank lines (a line feed after 0 to 10 blanks) to
   // its first line.
-  int16_t remove_repeated_blank_lines();
-  // Removes every file line from `first` on that holds the matcher's text.
-  int16_t remove_lines_holding(int first, LineMatcher& matcher);
+  int64_t remove_repeated_blank_lines();
+  // Removes every file line from `first` on that holds (or, for
+  // remove_lines_not_holding, does not hold) the matcher's text. A stop
+  // keeps what was removed until then, as one step.
+  int64_t remove_lines_holding(int64_t first, LineMatcher& matcher, WorkProgress& progress);
+  int64_t remove_lines_holding(int64_t first, LineMatcher& matcher);
+  int64_t remove_lines_not_holding(int64_t first, LineMatcher& matcher, WorkProgress& progress);
+
+  // --- Undo ------------------------------------------------------------------
+  // Puts back what the last step removed, where it stood, or takes out what
+  // the last append or merge added; false when there is no step.
+  bool undo();
+  size_t undo_steps() const { return history_.size(); }
 
   // The first file line, walking from `first` by `step` (+1 or -1), that
-  // holds the matcher's text; -1 when the walk leaves the file lines first.
-  int16_t search(int first, int step, LineMatcher& matcher) const;
+  // holds the matcher's text; -1 when the walk leaves the file lines first,
+  // kSearchStopped when the progress stopped it.
+  int64_t search(int64_t first, int step, LineMatcher& matcher, WorkProgress& progress) const;
+  int64_t search(int64_t first, int step, LineMatcher& matcher) const;
 
-  // --- Reading: the table changes only through the operations above. ---------
-  // Entry i: a file line, the end-of-file line, or null for an empty entry
-  // or an index outside the table.
-  const char* line(int i) const { return i >= 0 && i < kTableEntries ? entries_[i] : nullptr; }
-  // The length of entry i's line as stored, its line feed included; none
-  // for an empty entry.
-  std::optional<size_t> line_length(int i) const;
-  // The table from `index` on (empty past its end).
-  std::span<char* const> from(int index) const;
-  // Whether index i holds a file line: entry i + 1 is not empty.
-  bool holds_line(int i) const {
-    return i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr;
-  }
+  // --- Reading: the text changes only through the operations above. --------
+  int64_t count() const { return count_; }
+  // Line i as shown: a file line, the end-of-file line (i = count()), or
+  // null outside the text.
+  const char* line(int64_t i) const;
+  // The length of line i as shown, its line feed included; none outside
+  // the text.
+  std::optional<size_t> line_length(int64_t i) const;
+  // The lines from `index` on as the page reads them: a few hundred of
+  // them, the end-of-file line, then an empty entry. Valid until the next
+  // call or change.
+  std::span<char* const> from(int64_t index) const;
+  // Whether index i holds a file line.
+  bool holds_line(int64_t i) const { return i >= 0 && i < count_; }
   bool is_end_line(const char* line) const { return line == end_line_; }
+  // Line i's bytes as they stood in its file, without its line end.
+  std::string_view file_bytes(int64_t i) const;
+  LineEnd line_end(int64_t i) const;
+
+  // What the text holds only part of, since the last load_file.
+  const std::vector<TextCut>& cuts() const { return cuts_; }
+  // Every file cut short in this run, for the note at its end.
+  const std::vector<TextCut>& run_cuts() const { return run_cuts_; }
 
  private:
-  // Reads the next piece of a line (at most kReadChars bytes) into the read
-  // buffer and makes it a line: zero bytes inside it become 0x01, zero
-  // bytes that end it are dropped, a final line feed is added when missing,
-  // and longest_line notes its length as read. Returns the line's length,
-  // or -1 at the end of the file.
-  int read_line(class DosFile& file);
+  struct Record {
+    const char* text;  // the display text, NUL-terminated
+    uint32_t length;   // its length
+    LineEnd end;
+    bool raw;  // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
+  };
+  struct Removed {
+    int64_t at;  // where the line stood before the step
+    Record record;
+  };
+  struct Step {
+    std::vector<Removed> removed;  // in order of `at`; empty for an addition
+    int64_t added_at = 0;
+    int64_t added = 0;
+  };
+  class Reader;
+  class Rebuild;
+
   // 0, or why the file cannot be opened (a name too long for the file name
   // buffer is refused, never cut, and so is the terminal the program draws
   // on: kErrorIsTerminal).
-  int open(class DosFile& file, const char* name);
-  // load_file's reading, from the open file.
-  LoadResult load_open(class DosFile& file, const char* name);
-  // Stores the line just read in entry `at` and moves `at` on: kComplete.
-  // Otherwise the load must stop: the table is full, or memory ran out (and
-  // the line before was given up too).
-  LoadStatus store(int length, int& at);
-  // Keeps the entries from `first` for which keep(line) holds, in order,
-  // frees the others, and moves the end-of-file line and the empty entries
-  // up behind them. Returns the lines removed.
+  int open(const char* name, int& handle);
+  LoadResult read_into(int handle, const char* name, bool appending, WorkProgress& progress);
+  LoadResult load_open(int handle, const char* name, WorkProgress& progress);
+  // Stores one piece of a line; false when memory ran out (the line before
+  // is given up too).
+  bool store(std::string_view bytes, LineEnd end);
+  char* room(size_t bytes);
+  void push(const Record& r);
+  void pop();
+  void clear_text();
+  void note_cut(const char* name, LoadStatus status, int64_t kept);
+  // Where line i's record is: its chunk and its place there.
+  std::pair<size_t, size_t> locate(int64_t i) const;
+  const Record& record(int64_t i) const;
+  void renumber(size_t from_chunk);
+  // Keeps the lines from `first` for which keep(line) holds, removes the
+  // others as one step; stops when the progress says so.
   template <typename Keep>
-  int16_t compact(int first, Keep keep);
-  // The end-of-file line's index.
-  int end_index() const;
+  int64_t compact(int64_t first, Keep keep, WorkProgress& progress);
+  void remove_range(int64_t first, int64_t last);
+  void put_back(std::vector<Removed>& removed);
 
   Machine& pc_;
-  int16_t& longest_line_;
+  int32_t& longest_line_;
   LoadListener& listener_;
-  char* entries_[kTableEntries] = {};
+  int64_t capacity_ = kDefaultLineCapacity;
+  std::vector<std::vector<Record>> chunks_;
+  std::vector<int64_t> starts_;  // the index of each chunk's first line
+  int64_t count_ = 0;
+  std::vector<char*> blocks_;
+  char* block_at_ = nullptr;  // the free part of the last block
+  size_t block_left_ = 0;
+  std::vector<Step> history_;
+  std::vector<TextCut> cuts_;
+  std::vector<TextCut> run_cuts_;
+  bool loading_ = false;
+  mutable std::vector<char*> window_;
   char end_line_[sizeof kEndOfFileText];
-  char read_buffer_[kReadBufferBytes] = {};
 };
 
 }  // namespace kivo

@@ -1,11 +1,12 @@
 #include "view/page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace kivo {
 
-Page::Look Page::look(int16_t column_offset) const {
+Page::Look Page::look(int32_t column_offset) const {
   return Look{column_offset,
               view_.mark_start,
               view_.mark_stop,
@@ -22,7 +23,7 @@ bool Page::row_on_page(int row) const {
   return row >= view_.page_first_row && row <= view_.page_last_row;
 }
 
-void Page::draw_marker(int16_t top_line, int i) {
+void Page::draw_marker(int64_t top_line, int i) {
   scr_.set_text_attr(settings_.status_attr());
   const int style = settings_.marker_style();
   if (i == view_.marker_row) {
@@ -38,7 +39,7 @@ void Page::draw_marker(int16_t top_line, int i) {
   }
 }
 
-void Page::erase_marker(int style, int n) {
+void Page::erase_marker(int style, int64_t n) {
   if (style == kMarkerArrow) {
     scr_.set_text_attr(settings_.status_attr());
     scr_.scr_puts(" ");
@@ -48,7 +49,7 @@ void Page::erase_marker(int style, int n) {
   }
 }
 
-void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line) {
+void Page::draw_line(const char* line, int64_t n, int i, int32_t column_offset, int64_t top_line) {
   if (settings_.marker_style() == kMarkerArrow) draw_marker(top_line, i);
   scr_.set_text_attr(view_.marked(n) ? settings_.marked_attr() : settings_.normal_attr());
   if (line == nullptr) {
@@ -62,7 +63,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
                       "[%5.5u]: ", static_cast<unsigned>(static_cast<uint16_t>(n + 1))));
   }
   const size_t length = std::strlen(line);
-  const size_t offset = static_cast<uint16_t>(column_offset);
+  const size_t offset = static_cast<size_t>(std::max(column_offset, 0));
   const int16_t row = scr_.out_row();
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown
@@ -89,7 +90,7 @@ void Page::draw_line(const char* line, int n, int i, int16_t column_offset, int1
   }
 }
 
-void Page::draw_current_number(int16_t top_line) {
+void Page::draw_current_number(int64_t top_line) {
   const uint8_t position = settings_.status_position();
   if (position != 1 && position != 2) return;
   scr_.set_text_attr(settings_.status_attr());
@@ -98,7 +99,7 @@ void Page::draw_current_number(int16_t top_line) {
                static_cast<unsigned>(static_cast<uint16_t>(top_line + view_.marker_row + 1)));
 }
 
-void Page::move_marker(int16_t top_line) {
+void Page::move_marker(int64_t top_line) {
   ++counts_.marker_only;
   const int16_t first = view_.page_first_row;
   scr_.scr_goto(static_cast<int16_t>(first + prev_marker_row_), 0);
@@ -107,7 +108,7 @@ void Page::move_marker(int16_t top_line) {
   draw_marker(top_line, view_.marker_row);
 }
 
-void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line,
+void Page::draw_rows(std::span<char* const> lines, int32_t column_offset, int64_t top_line,
                      bool valid) {
   const int16_t first = view_.page_first_row;
   const int16_t last = view_.page_last_row;
@@ -137,7 +138,7 @@ void Page::draw_rows(std::span<char* const> lines, int16_t column_offset, int16_
   }
 }
 
-void Page::draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line) {
+void Page::draw_page(std::span<char* const> lines, int32_t column_offset, int64_t top_line) {
   columns_ = scr_.bios_screen_columns();
   scr_.set_right_edge(static_cast<int16_t>(columns_ - 1));
   draw_current_number(top_line);

@@ -35,7 +35,7 @@ class Page {
 
   // lines: the line table from the slot of top_line on, to its end; a slot
   // may be empty. Draws in the geometry draw_status set just before.
-  void draw_page(std::span<char* const> lines, int16_t column_offset, int16_t top_line);
+  void draw_page(std::span<char* const> lines, int32_t column_offset, int64_t top_line);
   void invalidate() { valid_ = false; }
 
   // Drawing since the start, by kind, for tests and benchmarks.
@@ -46,32 +46,32 @@ class Page {
 
  private:
   // The current line's number at the left end of the status line.
-  void draw_current_number(int16_t top_line);
+  void draw_current_number(int64_t top_line);
   // Takes the marker off its last row and draws it on its new one.
-  void move_marker(int16_t top_line);
+  void move_marker(int64_t top_line);
   // The page's rows: one scrolled in when the top line moved by one and
   // what the screen shows is `valid`, else all of them.
-  void draw_rows(std::span<char* const> lines, int16_t column_offset, int16_t top_line, bool valid);
-  void draw_line(const char* line, int n, int i, int16_t column_offset, int16_t top_line);
-  void draw_marker(int16_t top_line, int i);
-  void erase_marker(int style, int n);
+  void draw_rows(std::span<char* const> lines, int32_t column_offset, int64_t top_line, bool valid);
+  void draw_line(const char* line, int64_t n, int i, int32_t column_offset, int64_t top_line);
+  void draw_marker(int64_t top_line, int i);
+  void erase_marker(int style, int64_t n);
   bool row_on_page(int row) const;
 
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int16_t column_offset, mark_start, mark_stop, columns;
+    int32_t column_offset, mark_start, mark_stop, columns;
     bool show_controls, show_eight_bit;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
   };
-  Look look(int16_t column_offset) const;
+  Look look(int32_t column_offset) const;
 
   Screen& scr_;
   const Settings& settings_;
   const ViewState& view_;
   Look prev_look_{};
-  int16_t prev_top_line_ = 0;
+  int64_t prev_top_line_ = 0;
   int16_t prev_marker_row_ = 0;
   int16_t prev_marker_style_ = 0;
   PageGeometry prev_geometry_{-1, -1, -1};

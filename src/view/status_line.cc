@@ -38,7 +38,7 @@ void StatusLine::apply_marker_style() {
   if (view_.marker_row < 0) view_.marker_row = 0;
 }
 
-void StatusLine::format_text(int16_t count) {
+void StatusLine::format_text(int64_t count) {
   // On a screen wider than 80 columns the text widens before the name, so
   // that the name stays at the end of the row.
   const int widen = std::max(0, scr_.bios_screen_columns() - kScreenCols);
@@ -55,7 +55,7 @@ void StatusLine::format_text(int16_t count) {
   }
 }
 
-void StatusLine::draw_status(const char* name, int16_t count) {
+void StatusLine::draw_status(const char* name, int64_t count) {
   if (name != nullptr) keep_name(name);
   view_.set_geometry(page_geometry(scr_.bios_screen_rows(), settings_.status_position(),
                                    settings_.marker_style(), view_.geometry()));

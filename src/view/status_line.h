@@ -31,7 +31,7 @@ class StatusLine {
   // line count, negative while loading. Sets the geometry and the marker
   // bookkeeping even when no status line is shown, and keeps the marker row
   // inside the page.
-  void draw_status(const char* name, int16_t count);
+  void draw_status(const char* name, int64_t count);
   // The screen row of a status line at the top (position 1) or the bottom.
   int16_t status_row() const;
 
@@ -46,7 +46,7 @@ class StatusLine {
   void apply_marker_style();
   // The loading text when count is negative, else the marks, the count and
   // the name.
-  void format_text(int16_t count);
+  void format_text(int64_t count);
 
   Screen& scr_;
   const Settings& settings_;

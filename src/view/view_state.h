@@ -16,21 +16,21 @@ inline constexpr int16_t kJumpWidth = 79;
 inline constexpr int16_t kJumpWidthNumbered = 71;
 
 struct ViewState {
-  int16_t top_line = 0;
+  int64_t top_line = 0;
   int16_t marker_row = 0;
-  int16_t column_offset = 0;
+  int32_t column_offset = 0;
   int16_t jump_width = kJumpWidth;
-  int16_t mark_start = 0;
-  int16_t mark_stop = 0;
+  int64_t mark_start = 0;
+  int64_t mark_stop = 0;
   int16_t page_first_row = PageGeometry{}.page_first_row;
   int16_t page_last_row = PageGeometry{}.page_last_row;
   int16_t text_first_col = PageGeometry{}.text_first_col;
-  int16_t longest_line = 0;
+  int32_t longest_line = 0;
   int16_t applied_marker_style = 0;
   int16_t saved_marker_row = 0;
 
-  int16_t current_line() const { return static_cast<int16_t>(top_line + marker_row); }
-  bool marked(int n) const { return mark_start <= n && n <= mark_stop; }
+  int64_t current_line() const { return top_line + marker_row; }
+  bool marked(int64_t n) const { return mark_start <= n && n <= mark_stop; }
   PageGeometry geometry() const { return {page_first_row, page_last_row, text_first_col}; }
   void set_geometry(const PageGeometry& g) {
     page_first_row = g.page_first_row;

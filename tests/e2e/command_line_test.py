@@ -156,7 +156,7 @@ class TerminalTest(TmuxCase):
         self.tmux.keys("Enter")
         self.tmux.wait_for(lambda s: "Enter Filename" not in s[23], "the page again")
         with open(os.path.join(directory, "block.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"line 02\r\nline 03\r\n")
+            self.assertEqual(f.read(), b"line 02\nline 03\n")
         self.tmux.keys("M-x")
         self.assertEqual(self.wait_status(), "status=0")
 

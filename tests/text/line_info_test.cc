@@ -50,10 +50,12 @@ TEST(GotoTopLine, BringsTheLineUnderTheMarkerWithinTheText) {
 TEST(ParseLineNumber, ReadsLikeTheDecimalConversion) {
   struct Case {
     const char* text;
-    int16_t n;
+    int64_t n;
   } cases[] = {
       {"42", 42}, {"  7", 7}, {"12ab", 12}, {"-3", -3},       {"+9", 9},          {"", 0},
-      {"abc", 0}, {"-", 0},   {"x12", 0},   {"99999", 32767}, {"-99999", -32768}, {"\t 8", 8},
+      {"abc", 0}, {"-", 0},   {"x12", 0},   {"99999", 99999}, {"-99999", -99999}, {"\t 8", 8},
+      {"99999999999999999999", INT64_MAX},
+      {"-99999999999999999999", INT64_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_line_number(c.text), c.n) << '"' << c.text << '"';
 }
