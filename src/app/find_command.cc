@@ -31,11 +31,13 @@ int64_t Finder::find_line(int64_t start, int16_t repeat, int16_t step) {
     step = -1;
   }
   SubstringMatcher matcher(text, case_sense);
-  return lines_.search(first, step, matcher);
+  if (state_.work == nullptr) return lines_.search(first, step, matcher);
+  return lines_.search(first, step, matcher, state_.work->start("Finding"));
 }
 
 void Finder::find_command(int16_t repeat) {
   const int64_t found = find_line(view_.current_line() + 1, repeat, 1);
+  if (found == kSearchStopped) return;  // Esc: the view stays where it was
   if (found >= 0) {
     // As for a mark: under the marker, or on the first page when the line
     // lies above the marker's row.

@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "screen/screen.h"
+#include "app/work_progress.h"
 #include "text/line_store.h"
 #include "ui/dialogs.h"
 #include "view/view_state.h"
@@ -32,6 +33,8 @@ inline constexpr int16_t kCaseSenseRow = 10;
 struct FindState {
   char find_string[kFindStringBytes] = {};
   char message_buffer[kMessageBufferBytes] = {};
+  // Where long walks show their progress; none: they show nothing.
+  StatusProgress* work = nullptr;
 };
 
 class Finder {

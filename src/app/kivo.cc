@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/screen_reports.h"
+#include "app/text_cuts.h"
 #include "config/config_file.h"
 #include "dos/critical_error.h"
 #include "dos/dos.h"
@@ -59,7 +60,10 @@ void Kivo::append_file(const char* name) {
 
 void Kivo::reload_file(const char* name) {
   int64_t count = 0;
-  if (!load_screen.settle_requested(lines.reload_file(name), name, count)) return;
+  if (!load_screen.settle_requested(lines.reload_file(name, viewer.progress("Loading")), name,
+                                    count)) {
+    return;
+  }
   line_count = count;
   set_file_name(name);
 }
@@ -169,8 +173,11 @@ int Kivo::run(std::vector<std::string>& args) {
     }
     first = picked;
   }
+  if (const auto capacity = line_capacity(pc.dos_getenv(kLinesVariable))) {
+    lines.set_capacity(*capacity);
+  }
   set_file_name(first.c_str());
-  line_count = load_screen.settle(lines.load_file(first.c_str()), true);
+  line_count = load_screen.settle(lines.load_file(first.c_str(), viewer.progress("Loading")), true);
 
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
@@ -190,9 +197,11 @@ int Kivo::run(std::vector<std::string>& args) {
 }
 
 void Kivo::shutdown() {
-  lines.free_lines();
   screen.set_text_attr(kNormalAttr);
   screen.scr_term();
+  // A file the user saw only part of is never left unsaid.
+  for (const TextCut& cut : lines.run_cuts()) pc.write_stderr(cut_note(cut));
+  lines.free_lines();
 }
 
 }  // namespace kivo

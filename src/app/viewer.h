@@ -67,7 +67,9 @@ class Viewer {
         dialogs_(dialogs),
         chooser_(chooser),
         names_(names),
-        config_(config) {}
+        config_(config) {
+    find_state_.work = &work_;
+  }
 
   // Views the text from its top. Returns kAppendFile or kChooseFile when the
   // user asked for another file, kLeaveViewer when the user left.
@@ -77,6 +79,9 @@ class Viewer {
   int16_t confirm_exit();
 
   ColourPage& colour_page() { return colours_; }
+  // The status row's progress for long work, begun as `what`.
+  WorkProgress& progress(const char* what) { return work_.start(what); }
+  StatusProgress& work() { return work_; }
 
  private:
   void redraw(int64_t line_count);
@@ -151,6 +156,7 @@ class Viewer {
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for
+  StatusProgress work_{pc_, scr_, settings_, status_};
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};

@@ -29,8 +29,12 @@ struct CommandLine {
   // Otherwise: the file arguments, "-" standing for standard input...
   std::vector<std::string> files;
   bool reads_stdin = false;
-  // ...and the keys +LINE stuffs: G, the digits and Enter, or nothing.
+  // ...the keys +LINE stuffs: G, the digits and Enter, or nothing...
   std::string keys;
+  // ...and --lines=N's N, the line table's capacity (0: as many lines as
+  // memory holds), or empty for the program's own (KIVO_LINES, else the
+  // DOS table's 9,998).
+  std::string lines;
 };
 
 CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/text_cuts.h"
 #include "cli/command_line.h"
 #include "host/keys.h"
 #include "term/standard_input.h"
@@ -55,6 +56,7 @@ StartRequest start_request(const std::vector<std::string>& args) {
   StartRequest request;
   request.args = file_arguments(line.files, stdin_path);
   request.keys = line.keys;
+  if (!line.lines.empty()) request.environment.emplace_back(kLinesVariable, line.lines);
   request.wait_ending_keys = {{key_for_char(3), kInterruptStatus},  // Ctrl-C
                               {extended_key(ext::kAltX), 0}};
   request.notices.message_prefix = kMessagePrefix;

@@ -291,6 +291,7 @@ void TerminalMachine::run(Program program, const StartRequest& request) {
   notices_ = request.notices;
   wait_ending_keys_ = request.wait_ending_keys;
   stuff_keys(request.keys);
+  for (const auto& [name, value] : request.environment) environment.set(name, value);
   std::vector<std::string> expanded = program_arguments(request.args);
   // The program reads the screen's size before its first BIOS call, so the
   // text mode takes the terminal's size now; the terminal is taken later.

@@ -27,7 +27,8 @@ class OptionsTest(unittest.TestCase):
     """Options answer before the program starts, without a terminal."""
 
     HELP_FIRST = "kivo - a full-screen viewer and line trimmer for text files"
-    USAGE = ["Usage: kivo [+LINE] [--] FILE...", "       COMMAND | kivo [+LINE]"]
+    USAGE = ["Usage: kivo [+LINE] [--lines=N] [--] FILE...",
+             "       COMMAND | kivo [+LINE] [--lines=N]"]
 
     def kivo(self, *args):
         return subprocess.run([KIVO] + list(args), stdin=subprocess.DEVNULL,

@@ -1,0 +1,53 @@
+// Progress of long work on the text (a load, a find, a mass deletion) on
+// the status row, and Esc to stop it. Work that ends within a quarter
+// second shows nothing and reads no key, so that keys typed ahead stay for
+// the commands; past it the row shows how far the work has gone, and a key
+// typed then is read: Esc stops the work, keeping what was done, any other
+// key is dropped.
+#ifndef KIVO_APP_WORK_PROGRESS_H_
+#define KIVO_APP_WORK_PROGRESS_H_
+
+#include <chrono>
+#include <cstdint>
+
+#include "config/settings.h"
+#include "host/machine.h"
+#include "screen/screen.h"
+#include "text/progress.h"
+#include "view/status_line.h"
+
+namespace kivo {
+
+class StatusProgress final : public WorkProgress {
+ public:
+  static constexpr std::chrono::milliseconds kQuiet{250};
+
+  StatusProgress(Machine& pc, Screen& scr, const Settings& settings, const StatusLine& status)
+      : pc_(pc), scr_(scr), settings_(settings), status_(status) {}
+
+  // Begins a piece of work that the row names `what` ("Loading").
+  StatusProgress& start(const char* what);
+  bool proceed(uint64_t done, uint64_t total) override;
+  // Whether Esc stopped the work last started.
+  bool stopped() const { return stopped_; }
+  // How long work goes before it shows (tests shorten it).
+  void set_quiet(std::chrono::milliseconds quiet) { quiet_ = quiet; }
+
+ private:
+  void draw(uint64_t done, uint64_t total);
+
+  Machine& pc_;
+  Screen& scr_;
+  const Settings& settings_;
+  const StatusLine& status_;
+  const char* what_ = "";
+  std::chrono::milliseconds quiet_ = kQuiet;
+  std::chrono::steady_clock::time_point started_{};
+  std::chrono::steady_clock::time_point drawn_{};
+  bool shown_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace kivo
+
+#endif  // KIVO_APP_WORK_PROGRESS_H_
