@@ -17,7 +17,6 @@ namespace kivo {
 
 using Lines = std::vector<std::string>;
 
-// "<prefix>1\n" .. "<prefix>n\n".
 // The lines of a text that has a line feed after each.
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -27,6 +26,7 @@ inline std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+// "<prefix>1\n" .. "<prefix>n\n".
 inline std::string numbered(int n, const char* prefix = "line ") {
   std::string text;
   for (int i = 1; i <= n; ++i) text += prefix + std::to_string(i) + "\n";

@@ -1,0 +1,134 @@
+// The table past the DOS limits: capacities, lines kept whole, undo of each
+// kind of step, and work stopped by its progress.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "table_fixture.h"
+
+namespace kivo {
+namespace {
+
+class LargeTableTest : public ::testing::Test, public Rig {};
+
+// Stops after it has been asked `calls` times.
+struct StopAfter final : WorkProgress {
+  explicit StopAfter(int calls) : left(calls) {}
+  bool proceed(uint64_t, uint64_t) override { return left-- > 0; }
+  int left;
+};
+
+TEST_F(LargeTableTest, TheCapacityBoundsTheLinesAndACutFileIsNoted) {
+  struct Case {
+    int64_t capacity;
+    int lines;
+    LoadStatus status;
+    int64_t kept;
+  };
+  const Case cases[] = {
+      {kDefaultLineCapacity, 9998, LoadStatus::kComplete, 9998},
+      {kDefaultLineCapacity, 9999, LoadStatus::kLineLimit, 9998},
+      {kDefaultLineCapacity, 50000, LoadStatus::kLineLimit, 9998},
+      {kNoLineLimit, 50000, LoadStatus::kComplete, 50000},
+      {20000, 50000, LoadStatus::kLineLimit, 20000},
+  };
+  for (const Case& c : cases) {
+    store.set_capacity(c.capacity);
+    m.write_file("log.txt", numbered(c.lines));
+    const LoadResult r = store.load_file("log.txt");
+    EXPECT_EQ(r.status, c.status) << c.lines;
+    EXPECT_EQ(r.lines, c.kept) << c.lines;
+    EXPECT_STREQ(store.line(c.kept - 1), ("line " + std::to_string(c.kept) + "\n").c_str());
+    EXPECT_TRUE(store.is_end_line(store.line(c.kept)));
+    ASSERT_EQ(store.cuts().size(), c.status == LoadStatus::kComplete ? 0u : 1u) << c.lines;
+    if (!store.cuts().empty()) {
+      EXPECT_EQ(store.cuts()[0].file, "log.txt");
+      EXPECT_EQ(store.cuts()[0].lines_kept, c.kept);
+    }
+  }
+  // Every cut of the run is kept for its end, the text's own only until the
+  // next load.
+  EXPECT_EQ(store.run_cuts().size(), 3u);
+}
+
+TEST_F(LargeTableTest, ALiftedTableKeepsLinesWholeUpToTheirLimit) {
+  store.set_capacity(kNoLineLimit);
+  const std::string x5000(5000, 'x'), y(kWholeLineBytes, 'y');
+  load(x5000 + "\n" + y + "yz\n");
+  ASSERT_EQ(store.count(), 3);
+  EXPECT_EQ(store.line_length(0), 5001u);
+  EXPECT_EQ(store.line_length(1), kWholeLineBytes + 1);
+  EXPECT_EQ(store.line_end(1), LineEnd::kPiece);
+  EXPECT_STREQ(store.line(2), "yz\n");
+  EXPECT_EQ(longest_line, static_cast<int32_t>(kWholeLineBytes));
+}
+
+TEST_F(LargeTableTest, EachStepIsUndoneAndAChainGoesBackToTheLoad) {
+  store.set_capacity(kNoLineLimit);
+  // Past a few chunks of records, so that steps cross their seams.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += i % 7 == 0 ? "\n" : "l" + std::to_string(i) + "\n";
+  for (int i = 0; i < 5; ++i) text += "\n";
+  m.write_file("more.txt", "m1\nm2\n");
+  const Lines loaded_text = load(text);
+  SubstringMatcher five("5", true), one("1", true);
+  NoProgress quiet;
+  const std::function<int64_t()> steps[] = {
+      [&] { return store.delete_line(4095); },
+      [&] { return store.remove_block(4000, 12500, store.count()); },
+      [&] { return store.remove_lines_holding(10, five, quiet); },
+      [&] { return store.remove_repeated_blank_lines(); },
+      [&] { return store.remove_lines_not_holding(3, one, quiet); },
+      [&] { return store.append_file("more.txt").lines; },
+      [&] { return store.merge_file("more.txt", 2, store.count()).lines; },
+  };
+  // Each alone, then all in a chain undone from the last.
+  for (const auto& step : steps) {
+    ASSERT_GT(step(), 0);
+    ASSERT_EQ(store.undo_steps(), 1u);
+    ASSERT_TRUE(store.undo());
+    ASSERT_EQ(table(), loaded_text);
+  }
+  std::vector<Lines> before;
+  for (const auto& step : steps) {
+    before.push_back(table());
+    ASSERT_GT(step(), 0);
+  }
+  for (size_t k = before.size(); k-- > 0;) {
+    ASSERT_TRUE(store.undo());
+    ASSERT_EQ(table(), before[k]) << k;
+  }
+  EXPECT_FALSE(store.undo());
+  // A load ends the history.
+  store.delete_line(0);
+  load("a\n");
+  EXPECT_EQ(store.undo_steps(), 0u);
+}
+
+TEST_F(LargeTableTest, AStoppedWalkKeepsWhatWasDone) {
+  store.set_capacity(kNoLineLimit);
+  const std::string text = numbered(30000);
+  m.write_file("big.txt", text);
+  StopAfter load_stop(1);
+  const LoadResult loaded_part = store.load_file("big.txt", load_stop);
+  EXPECT_EQ(loaded_part.status, LoadStatus::kStopped);
+  EXPECT_GT(loaded_part.lines, 0);
+  EXPECT_LT(loaded_part.lines, 30000);
+  ASSERT_EQ(store.cuts().size(), 1u);
+
+  load(text);
+  SubstringMatcher absent("absent", true), line("line", true);
+  StopAfter find_stop(2);
+  EXPECT_EQ(store.search(0, 1, absent, find_stop), kSearchStopped);
+  StopAfter delete_stop(1);
+  const int64_t removed = store.remove_lines_holding(0, line, delete_stop);
+  EXPECT_GT(removed, 0);
+  EXPECT_LT(removed, 30000);
+  EXPECT_EQ(store.count(), 30000 - removed);
+  ASSERT_TRUE(store.undo());
+  EXPECT_EQ(store.count(), 30000);
+}
+
+}  // namespace
+}  // namespace kivo
