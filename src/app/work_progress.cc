@@ -35,17 +35,9 @@ bool StatusProgress::proceed(uint64_t done, uint64_t total) {
   shown_ = true;
   drawn_ = now;
   draw(done, total);
-  // Asking for a key shows the row.
-  while (pc_.dos_key_available()) {
-    const uint8_t key = pc_.dos_read_key();
-    if (key == 0) {
-      pc_.dos_read_key();  // an extended key's second code
-    } else if (key == kEscKey) {
-      stopped_ = true;
-      return false;
-    }
-  }
-  return true;
+  // Asking for keys shows the row; the keys typed ahead stay.
+  stopped_ = pc_.take_typed_char(kEscKey);
+  return !stopped_;
 }
 
 }  // namespace kivo

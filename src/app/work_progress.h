@@ -1,9 +1,8 @@
 // Progress of long work on the text (a load, a find, a mass deletion) on
 // the status row, and Esc to stop it. Work that ends within a quarter
-// second shows nothing and reads no key, so that keys typed ahead stay for
-// the commands; past it the row shows how far the work has gone, and a key
-// typed then is read: Esc stops the work, keeping what was done, any other
-// key is dropped.
+// second shows nothing; past it the row shows how far the work has gone,
+// and an Esc typed (then or before) stops the work, keeping what was done.
+// Other keys typed meanwhile stay for the commands after it.
 #ifndef KIVO_APP_WORK_PROGRESS_H_
 #define KIVO_APP_WORK_PROGRESS_H_
 

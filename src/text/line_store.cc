@@ -13,6 +13,7 @@ constexpr size_t kChunkLines = 4096;
 constexpr size_t kWindowLines = 1024;
 constexpr size_t kFirstBlockBytes = size_t{64} << 10;
 constexpr size_t kLargestBlockBytes = size_t{1} << 20;
+constexpr size_t kBlockGrowthSteps = 4;  // 64 KB doubled four times is the largest
 constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
 constexpr char kCtrlZ = 0x1A;
 
@@ -128,9 +129,9 @@ LineEnd LineStore::line_end(int64_t i) const {
 
 char* LineStore::room(size_t bytes) {
   if (bytes > block_left_) {
-    size_t size = blocks_.empty()
-                      ? kFirstBlockBytes
-                      : std::min(kLargestBlockBytes, kFirstBlockBytes << blocks_.size());
+    // Blocks grow from small (a small file stays small) to large.
+    size_t size = kLargestBlockBytes;
+    if (blocks_.size() < kBlockGrowthSteps) size = kFirstBlockBytes << blocks_.size();
     size = std::max(size, bytes);
     auto* block = static_cast<char*>(pc_.heap_alloc_raw(size));
     if (block == nullptr) return nullptr;

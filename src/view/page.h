@@ -60,7 +60,7 @@ class Page {
   // What every row's look depends on besides its line: a change of any of
   // it means a full redraw.
   struct Look {
-    int32_t column_offset, mark_start, mark_stop, columns;
+    int64_t column_offset, mark_start, mark_stop, columns;
     bool show_controls, show_eight_bit;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
