@@ -12,8 +12,9 @@ namespace {
 constexpr size_t kChunkLines = 4096;
 constexpr size_t kWindowLines = 1024;
 constexpr size_t kFirstBlockBytes = size_t{64} << 10;
-constexpr size_t kLargestBlockBytes = size_t{1} << 20;
-constexpr size_t kBlockGrowthSteps = 4;  // 64 KB doubled four times is the largest
+// 64 KB, doubled four times; past those, blocks of 8 MB.
+constexpr size_t kBlockGrowthSteps = 5;
+constexpr size_t kLargeBlockBytes = size_t{8} << 20;
 constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
 constexpr char kCtrlZ = 0x1A;
 
@@ -130,10 +131,10 @@ LineEnd LineStore::line_end(int64_t i) const {
 char* LineStore::room(size_t bytes) {
   if (bytes > block_left_) {
     // Blocks grow from small (a small file stays small) to large.
-    size_t size = kLargestBlockBytes;
-    if (blocks_.size() < kBlockGrowthSteps) size = kFirstBlockBytes << blocks_.size();
+    const bool large = blocks_.size() >= kBlockGrowthSteps;
+    size_t size = large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size();
     size = std::max(size, bytes);
-    auto* block = static_cast<char*>(pc_.heap_alloc_raw(size));
+    auto* block = static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
     if (block == nullptr) return nullptr;
     blocks_.push_back(block);
     block_at_ = block;
@@ -163,9 +164,10 @@ void LineStore::pop() {
   --count_;
 }
 
-bool LineStore::store(std::string_view bytes, LineEnd end) {
+bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
   const size_t length = bytes.size();
-  const char* zero = static_cast<const char*>(std::memchr(bytes.data(), '\0', length));
+  const char* zero =
+      may_hold_zero ? static_cast<const char*>(std::memchr(bytes.data(), '\0', length)) : nullptr;
   size_t shown = length;
   if (zero != nullptr && !ends_line(end)) {
     // Zero bytes that end a read with no other byte after them are dropped.
@@ -188,7 +190,7 @@ bool LineStore::store(std::string_view bytes, LineEnd end) {
     std::memcpy(at + display + 1 + sizeof raw, bytes.data(), length);
   }
   longest_line_ = std::max(longest_line_, static_cast<int32_t>(shown + (ends_line(end) ? 1 : 0)));
-  push(Record{at, static_cast<uint32_t>(display), end, zero != nullptr});
+  push(Record{at, static_cast<uint32_t>(display), end, zero != nullptr, is_blank(at)});
   return true;
 }
 
@@ -242,6 +244,8 @@ class LineStore::Reader {
     }
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
+    // One look at the whole buffer spares one at each line.
+    zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
   }
 
   LoadStatus put(std::string_view bytes, LineEnd end, const char* name) {
@@ -250,7 +254,7 @@ class LineStore::Reader {
       if (store_.capacity_ != kNoLineLimit && store_.count_ >= store_.capacity_) {
         return LoadStatus::kLineLimit;
       }
-      if (!store_.store(bytes.substr(0, piece_), last ? end : LineEnd::kPiece)) {
+      if (!store_.store(bytes.substr(0, piece_), last ? end : LineEnd::kPiece, zeros_)) {
         return LoadStatus::kOutOfMemory;
       }
       if (!appending_ && !told_ &&
@@ -306,6 +310,7 @@ class LineStore::Reader {
   bool fault_ = false;
   bool cut_by_end_byte_ = false;
   bool told_ = false;
+  bool zeros_ = true;  // whether the buffer may hold a zero byte
 };
 
 // --- Loading -----------------------------------------------------------------
@@ -498,7 +503,7 @@ int64_t LineStore::remove_repeated_blank_lines() {
   return compact(
       0,
       [&](const Record& r) {
-        const bool blank = is_blank(r.text);
+        const bool blank = r.blank;
         const bool keep = !(blank && previous_blank);
         previous_blank = blank;
         return keep;

@@ -206,6 +206,7 @@ class LineStore {
     uint32_t length;   // its length
     LineEnd end;
     bool raw;  // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
+    bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
   };
   struct Removed {
     int64_t at;  // where the line stood before the step
@@ -227,7 +228,8 @@ class LineStore {
   LoadResult load_open(int handle, const char* name, WorkProgress& progress);
   // Stores one piece of a line; false when memory ran out (the line before
   // is given up too).
-  bool store(std::string_view bytes, LineEnd end);
+  // may_hold_zero false: the bytes are known to hold no zero byte.
+  bool store(std::string_view bytes, LineEnd end, bool may_hold_zero = true);
   char* room(size_t bytes);
   void push(const Record& r);
   void pop();
