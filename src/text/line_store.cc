@@ -566,6 +566,38 @@ bool LineStore::undo() {
   return true;
 }
 
+size_t LineStore::find_forward(const std::vector<Record>& chunk, size_t at,
+                               LineMatcher& matcher) const {
+  while (at < chunk.size()) {
+    // The longest run of lines whose texts follow each other in a block.
+    size_t end = at + 1;
+    while (end < chunk.size() && !chunk[end - 1].raw &&
+           chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+      ++end;
+    }
+    const char* begin = chunk[at].text;
+    const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
+    const std::optional<size_t> found =
+        matcher.find_in_run(std::string_view(begin, static_cast<size_t>(stop - begin)));
+    if (!found) {
+      // The matcher tests lines one by one.
+      while (at < chunk.size() && !matcher.holds({chunk[at].text, chunk[at].length})) ++at;
+      return at;
+    }
+    if (*found != LineMatcher::kNoMatch) {
+      // The line whose text holds the match.
+      const char* hit = begin + *found;
+      const auto after =
+          std::upper_bound(chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                           chunk.begin() + static_cast<std::ptrdiff_t>(end), hit,
+                           [](const char* p, const Record& r) { return p < r.text; });
+      return static_cast<size_t>(after - chunk.begin()) - 1;
+    }
+    at = end;
+  }
+  return at;
+}
+
 int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
                           WorkProgress& progress) const {
   if (!holds_line(first)) return -1;
@@ -576,9 +608,15 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
     const std::vector<Record>& chunk = chunks_[k];
     // The rest of this chunk in the walk's direction.
     const size_t n = step > 0 ? chunk.size() - at : at + 1;
-    for (size_t j = 0; j < n; ++j, i += step) {
-      const Record& r = chunk[step > 0 ? at + j : at - j];
-      if (matcher.holds(std::string_view(r.text, r.length))) return i;
+    if (step > 0) {
+      const size_t hit = find_forward(chunk, at, matcher);
+      if (hit < chunk.size()) return i + static_cast<int64_t>(hit - at);
+      i += static_cast<int64_t>(n);
+    } else {
+      for (size_t j = 0; j < n; ++j, --i) {
+        const Record& r = chunk[at - j];
+        if (matcher.holds(std::string_view(r.text, r.length))) return i;
+      }
     }
     walked += n;
     if (!progress.proceed(walked, total)) return kSearchStopped;

@@ -245,6 +245,9 @@ class LineStore {
   int64_t compact(int64_t first, Keep keep, WorkProgress& progress);
   void remove_range(int64_t first, int64_t last);
   void put_back(std::vector<Removed>& removed);
+  // The place in the chunk of its first line from `at` on that holds the
+  // matcher's text, or the chunk's size.
+  size_t find_forward(const std::vector<Record>& chunk, size_t at, LineMatcher& matcher) const;
 
   Machine& pc_;
   int32_t& longest_line_;

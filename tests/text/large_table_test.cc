@@ -106,6 +106,39 @@ TEST_F(LargeTableTest, EachStepIsUndoneAndAChainGoesBackToTheLoad) {
   EXPECT_EQ(store.undo_steps(), 0u);
 }
 
+// A matcher that offers no walk over runs: the lines one by one.
+struct LineByLine final : LineMatcher {
+  LineByLine(std::string_view text, bool case_sense) : inner(text, case_sense) {}
+  bool holds(std::string_view line) override { return inner.holds(line); }
+  SubstringMatcher inner;
+};
+
+TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
+  using namespace std::string_literals;
+  store.set_capacity(kNoLineLimit);
+  std::string text;
+  for (int i = 0; i < 9000; ++i) {
+    text += i % 1000 == 999 ? "Zero\0 byte\n"s : "text " + std::to_string(i) + " abc\n";
+  }
+  m.write_file("more.txt", "merged Needle\nmerged two\n");
+  load(text);
+  // Deletions and a merge leave lines whose texts no longer follow each
+  // other in memory.
+  store.remove_block(10, 4500, store.count());
+  store.delete_line(3);
+  (void)store.merge_file("more.txt", 2000, store.count());
+  for (const char* needle : {"needle", "Needle", "zero", "8999 abc", "text 12 ", "\n", "absent"}) {
+    for (bool case_sense : {true, false}) {
+      for (int64_t first : {0, 1, 2000, 3000, 4450}) {
+        SubstringMatcher runs(needle, case_sense);
+        LineByLine lines(needle, case_sense);
+        EXPECT_EQ(store.search(first, 1, runs), store.search(first, 1, lines))
+            << needle << " " << case_sense << " " << first;
+      }
+    }
+  }
+}
+
 TEST_F(LargeTableTest, AStoppedWalkKeepsWhatWasDone) {
   store.set_capacity(kNoLineLimit);
   const std::string text = numbered(30000);
