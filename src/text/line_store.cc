@@ -415,14 +415,17 @@ LoadResult LineStore::merge_file(const char* name, int64_t index, int64_t old_co
 // --- Deletion and undo -------------------------------------------------------
 
 void LineStore::renumber(size_t from_chunk) {
-  for (size_t k = from_chunk; k < chunks_.size();) {
-    if (chunks_[k].empty()) {
-      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
-      starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(k));
-      continue;
-    }
+  // Empty chunks go, in one pass however many there are.
+  size_t to = from_chunk;
+  for (size_t k = from_chunk; k < chunks_.size(); ++k) {
+    if (chunks_[k].empty()) continue;
+    if (to != k) chunks_[to] = std::move(chunks_[k]);
+    ++to;
+  }
+  chunks_.resize(to);
+  starts_.resize(to);
+  for (size_t k = from_chunk; k < to; ++k) {
     starts_[k] = k == 0 ? 0 : starts_[k - 1] + static_cast<int64_t>(chunks_[k - 1].size());
-    ++k;
   }
   count_ = chunks_.empty() ? 0 : starts_.back() + static_cast<int64_t>(chunks_.back().size());
 }
@@ -454,19 +457,36 @@ void LineStore::remove_range(int64_t first, int64_t last) {
   renumber(k0);
 }
 
+size_t LineStore::split_before(int64_t i) {
+  if (i >= count_) return chunks_.size();
+  const auto [k, at] = locate(i);
+  if (at == 0) return k;
+  std::vector<Record>& chunk = chunks_[k];
+  std::vector<Record> rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end());
+  chunk.resize(at);
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
+  return k + 1;
+}
+
 int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count) {
   if (line_count < 2 || start < 0 || start > stop) return 0;
   const int64_t end = std::min(count_, line_count);
   if (start >= end) return 0;
   const int64_t last = std::min(stop, end - 1);
+  // The block's chunks move into the step whole: no record is copied but
+  // at the block's two ends.
+  const size_t first_chunk = split_before(start);
+  const size_t end_chunk = split_before(last + 1);
   Step step;
-  step.removed.reserve(static_cast<size_t>(last - start + 1));
-  auto [k, at] = locate(start);
-  for (int64_t i = start; i <= last; ++i, ++at) {
-    if (at == chunks_[k].size()) ++k, at = 0;
-    step.removed.push_back(Removed{i, chunks_[k][at]});
-  }
-  remove_range(start, last);
+  step.added_at = start;
+  const auto from = chunks_.begin() + static_cast<std::ptrdiff_t>(first_chunk);
+  const auto to = chunks_.begin() + static_cast<std::ptrdiff_t>(end_chunk);
+  step.block.assign(std::make_move_iterator(from), std::make_move_iterator(to));
+  chunks_.erase(from, to);
+  starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first_chunk),
+                starts_.begin() + static_cast<std::ptrdiff_t>(end_chunk));
+  renumber(first_chunk);
   history_.push_back(std::move(step));
   return last - start + 1;
 }
@@ -483,7 +503,8 @@ int64_t LineStore::compact(int64_t first, Keep keep, WorkProgress& progress) {
     size_t to = at;
     for (; at < chunk.size(); ++at, ++i) {
       if (keep(chunk[at])) {
-        chunk[to++] = chunk[at];
+        if (to != at) chunk[to] = chunk[at];
+        ++to;
       } else {
         step.removed.push_back(Removed{i, chunk[at]});
       }
@@ -535,6 +556,13 @@ int64_t LineStore::remove_lines_not_holding(int64_t first, LineMatcher& matcher,
 void LineStore::put_back(std::vector<Removed>& removed) {
   if (removed.empty()) return;
   const int64_t first = removed.front().at;
+  if (removed.size() == 1 && first < count_) {
+    // One line (Del): into its chunk, with no other moved.
+    const auto [k, at] = locate(first);
+    chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
+    renumber(k);
+    return;
+  }
   size_t k0 = chunks_.size();
   if (first < count_) k0 = locate(first).first;
   std::vector<std::vector<Record>> tail(
@@ -560,6 +588,13 @@ bool LineStore::undo() {
   history_.pop_back();
   if (step.added > 0) {
     remove_range(step.added_at, step.added_at + step.added - 1);
+  } else if (!step.block.empty()) {
+    const size_t k = split_before(step.added_at);
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k), step.block.size(), 0);
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k),
+                   std::make_move_iterator(step.block.begin()),
+                   std::make_move_iterator(step.block.end()));
+    renumber(k);
   } else {
     put_back(step.removed);
   }

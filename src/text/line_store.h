@@ -216,6 +216,8 @@ class LineStore {
     std::vector<Removed> removed;  // in order of `at`; empty for an addition
     int64_t added_at = 0;
     int64_t added = 0;
+    // A block taken out whole: its chunks of records, from line added_at.
+    std::vector<std::vector<Record>> block;
   };
   class Reader;
   class Rebuild;
@@ -244,6 +246,9 @@ class LineStore {
   template <typename Keep>
   int64_t compact(int64_t first, Keep keep, WorkProgress& progress);
   void remove_range(int64_t first, int64_t last);
+  // Makes line i (at most count()) the first of a chunk; returns that
+  // chunk's place.
+  size_t split_before(int64_t i);
   void put_back(std::vector<Removed>& removed);
   // The place in the chunk of its first line from `at` on that holds the
   // matcher's text, or the chunk's size.
