@@ -200,7 +200,8 @@ void Kivo::shutdown() {
   screen.set_text_attr(kNormalAttr);
   screen.scr_term();
   // A file the user saw only part of is never left unsaid.
-  for (const TextCut& cut : lines.run_cuts()) pc.write_stderr(cut_note(cut));
+  const char* stdin_copy = pc.dos_getenv(kStdinVariable);
+  for (const TextCut& cut : lines.run_cuts()) pc.write_stderr(cut_note(cut, stdin_copy));
   lines.free_lines();
 }
 

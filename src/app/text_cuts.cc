@@ -28,9 +28,11 @@ std::string partial_text(const TextCut& cut) {
   return std::string("partial: ") + reason_words(cut.reason);
 }
 
-std::string cut_note(const TextCut& cut) {
-  const std::string where = "kivo: " + cut.file + " was cut after line " +
-                            std::to_string(cut.lines_kept) + " (" + reason_words(cut.reason) + ")";
+std::string cut_note(const TextCut& cut, const char* stdin_copy) {
+  const bool piped = stdin_copy != nullptr && cut.file == stdin_copy;
+  const std::string where = "kivo: " + (piped ? std::string("standard input") : cut.file) +
+                            " was cut after line " + std::to_string(cut.lines_kept) + " (" +
+                            reason_words(cut.reason) + ")";
   switch (cut.reason) {
     case LoadStatus::kEndByte:
       // No option reads past it: the bytes after it are the file's own.
@@ -38,7 +40,9 @@ std::string cut_note(const TextCut& cut) {
     case LoadStatus::kOutOfMemory:
       return where + "; it needs more memory than kivo could have\n";
     default:
-      return where + "; to see all of it: kivo --lines=0 " + cut.file + "\n";
+      return where + "; to see all of it: " +
+             (piped ? std::string("COMMAND | kivo --lines=0") : "kivo --lines=0 " + cut.file) +
+             "\n";
   }
 }
 

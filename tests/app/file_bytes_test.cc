@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/export_command.h"
+#include "app/text_cuts.h"
 #include "dos/dos_file.h"
 #include "run_fixture.h"
 
@@ -53,6 +54,47 @@ TEST_F(FileBytesTest, EveryLineIsWrittenBackAsItStoodInItsFile) {
     ASSERT_EQ(out.close(), 0);
     EXPECT_TRUE(m.read_file("out.txt") == c.bytes) << c.what;
   }
+}
+
+TEST(CutNote, SaysWhichFileWasCutWhereAndHowToSeeAllOfIt) {
+  struct Case {
+    TextCut cut;
+    const char* stdin_copy;
+    const char* note;
+  };
+  const Case cases[] = {
+      {{"a.log", LoadStatus::kLineLimit, 9998},
+       nullptr,
+       "kivo: a.log was cut after line 9998 (line limit reached); to see all of it: "
+       "kivo --lines=0 a.log\n"},
+      {{"/tmp/k/stdin", LoadStatus::kLineLimit, 9998},
+       "/tmp/k/stdin",
+       "kivo: standard input was cut after line 9998 (line limit reached); to see all of it: "
+       "COMMAND | kivo --lines=0\n"},
+      {{"a.log", LoadStatus::kEndByte, 3},
+       "/tmp/k/stdin",
+       "kivo: a.log was cut after line 3 (a Ctrl-Z byte ends the text); the rest of it "
+       "follows the Ctrl-Z byte in the file\n"},
+      {{"a.log", LoadStatus::kOutOfMemory, 70},
+       nullptr,
+       "kivo: a.log was cut after line 70 (out of memory); it needs more memory than kivo "
+       "could have\n"},
+      {{"a.log", LoadStatus::kStopped, 12},
+       nullptr,
+       "kivo: a.log was cut after line 12 (loading stopped by Esc); to see all of it: "
+       "kivo --lines=0 a.log\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_note(c.cut, c.stdin_copy), c.note);
+  EXPECT_EQ(partial_text({"a", LoadStatus::kReadFault, 1}), "partial: a read failed");
+}
+
+TEST(LineCapacity, ReadsDigitsOnly) {
+  EXPECT_EQ(line_capacity("0"), 0);
+  EXPECT_EQ(line_capacity("250000"), 250000);
+  for (const char* bad : {"", "-1", "12k", " 5", "9999999999999999999"}) {
+    EXPECT_EQ(line_capacity(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(line_capacity(nullptr), std::nullopt);
 }
 
 class CutFileTest : public RunTest, public ::testing::WithParamInterface<int> {};

@@ -202,6 +202,15 @@ class TerminalTest(TmuxCase):
                       "".join(self.tmux.screen()))
         self.assertIn("kivo --lines=0 big.log", "".join(self.tmux.screen()))
 
+    def test_piped_text_cut_by_the_default_table_is_named_as_standard_input(self):
+        self.run_line("seq 50000 | %s" % PROGRAM)
+        self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s), "the message")
+        self.tmux.keys("Space")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertIn("kivo: standard input was cut after line 9998 (line limit reached); to see all"
+                      " of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
+
     def test_esc_stops_a_long_find_where_it_was(self):
         with open(os.path.join(self.workdir, "big.txt"), "w") as f:
             for block in range(30):
