@@ -138,5 +138,29 @@ TEST_F(FileBytesTest, ALiftedTableHoldsEveryLineAndExportsPastTheDosTable) {
   EXPECT_EQ(m.err(), "");
 }
 
+// true: the lifted table; false: the DOS table, which reads the line in
+// pieces of 1,031 characters.
+class WholeLineTest : public RunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeLineTest, TheSidewaysScrollAndTheLineLengthSeeTheWholeLine) {
+  const bool lifted = GetParam();
+  std::string long_line(5000, '.');
+  long_line.replace(4500, 4, "MARK");
+  if (lifted) m.set_env("KIVO_LINES", "0");
+  m.write_file("t.txt", "one\ntwo\nthree\n" + long_line + "\nlast\n");
+  start({"t.txt"});
+  ASSERT_TRUE(m.waiting());
+  for (int i = 0; i < 56; ++i) m.press("Ctrl-Right");
+  m.press("Right Right Right Right Right");
+  // The marker's line, the long one, shown from column 4,429 on (56 jumps
+  // of 79 columns and 5 steps).
+  const std::string row = m.row(4);
+  EXPECT_EQ(row.find("MARK") != std::string::npos, lifted) << m.screen();
+  m.press("Enter L");
+  EXPECT_EQ(m.screen().find("5001") != std::string::npos, lifted) << m.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WholeLineTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace kivo
