@@ -400,7 +400,7 @@ LoadResult LineStore::merge_file(const char* name, int64_t index, int64_t old_co
   const int64_t total = old_count + result.lines;
   if (index >= 0 && index < old_count && total > old_count && count_ == total) {
     // The new lines go in front of line `index`, records moved only.
-    std::vector<Removed> moved(static_cast<size_t>(total - old_count));
+    std::deque<Removed> moved(static_cast<size_t>(total - old_count));
     for (size_t k = moved.size(); k-- > 0;) {
       moved[k] = Removed{index + static_cast<int64_t>(k), record(count_ - 1)};
       pop();
@@ -491,8 +491,18 @@ int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count)
   return last - start + 1;
 }
 
+// Keeps the lines a Keep holds for, walking them one by one: the place of
+// the next line to remove from `at` on, or the chunk's size.
 template <typename Keep>
-int64_t LineStore::compact(int64_t first, Keep keep, WorkProgress& progress) {
+auto each_line(Keep keep) {
+  return [keep](const auto& chunk, size_t at) mutable {
+    while (at < chunk.size() && keep(chunk[at])) ++at;
+    return at;
+  };
+}
+
+template <typename NextRemoved>
+int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress& progress) {
   if (!holds_line(first)) return 0;
   Step step;
   auto [k0, at] = locate(first);
@@ -500,16 +510,26 @@ int64_t LineStore::compact(int64_t first, Keep keep, WorkProgress& progress) {
   const uint64_t total = static_cast<uint64_t>(count_ - first);
   for (size_t k = k0; k < chunks_.size(); ++k, at = 0) {
     std::vector<Record>& chunk = chunks_[k];
+    const int64_t base = i - static_cast<int64_t>(at);  // the chunk's first line before the step
     size_t to = at;
-    for (; at < chunk.size(); ++at, ++i) {
-      if (keep(chunk[at])) {
-        if (to != at) chunk[to] = chunk[at];
-        ++to;
-      } else {
-        step.removed.push_back(Removed{i, chunk[at]});
-      }
+    while (at < chunk.size()) {
+      const size_t hit = next_removed(chunk, at);
+      // The lines kept move up over those removed.
+      if (to != at)
+        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(hit),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(to));
+      to += hit - at;
+      at = hit;
+      if (hit == chunk.size()) break;
+      step.removed.push_back(Removed{base + static_cast<int64_t>(hit), chunk[hit]});
+      ++at;
     }
+    i = base + static_cast<int64_t>(chunk.size());
     chunk.resize(to);
+    // The records taken out live on in the step: a chunk that lost most of
+    // its own gives their room back.
+    if (to < chunk.capacity() / 4) chunk.shrink_to_fit();
     if (!progress.proceed(static_cast<uint64_t>(i - first), total)) break;
   }
   const auto removed = static_cast<int64_t>(step.removed.size());
@@ -521,21 +541,21 @@ int64_t LineStore::compact(int64_t first, Keep keep, WorkProgress& progress) {
 int64_t LineStore::remove_repeated_blank_lines() {
   bool previous_blank = false;
   NoProgress quiet;
-  return compact(
-      0,
-      [&](const Record& r) {
-        const bool blank = r.blank;
-        const bool keep = !(blank && previous_blank);
-        previous_blank = blank;
-        return keep;
-      },
-      quiet);
+  return compact(0, each_line([&](const Record& r) {
+                   const bool blank = r.blank;
+                   const bool keep = !(blank && previous_blank);
+                   previous_blank = blank;
+                   return keep;
+                 }),
+                 quiet);
 }
 
 int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
                                         WorkProgress& progress) {
+  // Runs of lines are searched at once for the next line to remove.
   return compact(
-      first, [&](const Record& r) { return !matcher.holds(std::string_view(r.text, r.length)); },
+      first,
+      [&](const std::vector<Record>& chunk, size_t at) { return find_forward(chunk, at, matcher); },
       progress);
 }
 
@@ -546,14 +566,15 @@ int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher) {
 
 int64_t LineStore::remove_lines_not_holding(int64_t first, LineMatcher& matcher,
                                             WorkProgress& progress) {
-  return compact(
-      first, [&](const Record& r) { return matcher.holds(std::string_view(r.text, r.length)); },
-      progress);
+  return compact(first, each_line([&](const Record& r) {
+                   return matcher.holds(std::string_view(r.text, r.length));
+                 }),
+                 progress);
 }
 
 // Puts lines back where they stood: the text from the first of them on is
 // made again, each line taking the place its `at` names.
-void LineStore::put_back(std::vector<Removed>& removed) {
+void LineStore::put_back(std::deque<Removed>& removed) {
   if (removed.empty()) return;
   const int64_t first = removed.front().at;
   if (removed.size() == 1 && first < count_) {

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -205,7 +206,7 @@ class LineStore {
     const char* text;  // the display text, NUL-terminated
     uint32_t length;   // its length
     LineEnd end;
-    bool raw;  // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
+    bool raw;    // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
     bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
   };
   struct Removed {
@@ -213,7 +214,9 @@ class LineStore {
     Record record;
   };
   struct Step {
-    std::vector<Removed> removed;  // in order of `at`; empty for an addition
+    // In order of `at`; empty for an addition. A deque grows without copying
+    // what it holds, so that a mass deletion never holds its lines twice.
+    std::deque<Removed> removed;
     int64_t added_at = 0;
     int64_t added = 0;
     // A block taken out whole: its chunks of records, from line added_at.
@@ -241,15 +244,17 @@ class LineStore {
   std::pair<size_t, size_t> locate(int64_t i) const;
   const Record& record(int64_t i) const;
   void renumber(size_t from_chunk);
-  // Keeps the lines from `first` for which keep(line) holds, removes the
-  // others as one step; stops when the progress says so.
-  template <typename Keep>
-  int64_t compact(int64_t first, Keep keep, WorkProgress& progress);
+  // Removes the lines from `first` on that next_removed(chunk, at) finds
+  // (the place of the next line to remove from `at`, or the chunk's size),
+  // as one step, keeping the others in order; stops when the progress says
+  // so.
+  template <typename NextRemoved>
+  int64_t compact(int64_t first, NextRemoved next_removed, WorkProgress& progress);
   void remove_range(int64_t first, int64_t last);
   // Makes line i (at most count()) the first of a chunk; returns that
   // chunk's place.
   size_t split_before(int64_t i);
-  void put_back(std::vector<Removed>& removed);
+  void put_back(std::deque<Removed>& removed);
   // The place in the chunk of its first line from `at` on that holds the
   // matcher's text, or the chunk's size.
   size_t find_forward(const std::vector<Record>& chunk, size_t at, LineMatcher& matcher) const;
