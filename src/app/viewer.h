@@ -156,7 +156,7 @@ class Viewer {
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for
-  StatusProgress work_{pc_, scr_, settings_, status_};
+  StatusProgress work_{pc_, scr_, settings_, status_, page_};
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};

@@ -26,6 +26,8 @@ void StatusProgress::draw(uint64_t done, uint64_t total) {
   scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(status_.status_row(), 0);
   scr_.scr_puts(text.c_str());
+  // The row may be one of the page's (no status line shown).
+  page_.invalidate();
 }
 
 bool StatusProgress::proceed(uint64_t done, uint64_t total) {

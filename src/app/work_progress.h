@@ -13,6 +13,7 @@
 #include "host/machine.h"
 #include "screen/screen.h"
 #include "text/progress.h"
+#include "view/page.h"
 #include "view/status_line.h"
 
 namespace kivo {
@@ -21,8 +22,9 @@ class StatusProgress final : public WorkProgress {
  public:
   static constexpr std::chrono::milliseconds kQuiet{250};
 
-  StatusProgress(Machine& pc, Screen& scr, const Settings& settings, const StatusLine& status)
-      : pc_(pc), scr_(scr), settings_(settings), status_(status) {}
+  StatusProgress(Machine& pc, Screen& scr, const Settings& settings, const StatusLine& status,
+                 Page& page)
+      : pc_(pc), scr_(scr), settings_(settings), status_(status), page_(page) {}
 
   // Begins a piece of work that the row names `what` ("Loading").
   StatusProgress& start(const char* what);
@@ -39,6 +41,7 @@ class StatusProgress final : public WorkProgress {
   Screen& scr_;
   const Settings& settings_;
   const StatusLine& status_;
+  Page& page_;
   const char* what_ = "";
   std::chrono::milliseconds quiet_ = kQuiet;
   std::chrono::steady_clock::time_point started_{};
