@@ -49,6 +49,7 @@ void LineStore::set_capacity(int64_t lines) {
 }
 
 void LineStore::clear_text() {
+  arriving_.clear();
   chunks_.clear();
   starts_.clear();
   count_ = 0;
@@ -412,6 +413,62 @@ LoadResult LineStore::merge_file(const char* name, int64_t index, int64_t old_co
   return result;
 }
 
+// --- Input that is still arriving -------------------------------------------
+
+LoadStatus LineStore::put_line(std::string_view bytes, LineEnd end) {
+  const size_t piece = piece_bytes();
+  while (true) {
+    const bool last = bytes.size() <= piece;
+    if (capacity_ != kNoLineLimit && count_ >= capacity_) return LoadStatus::kLineLimit;
+    if (!store(bytes.substr(0, piece), last ? end : LineEnd::kPiece)) {
+      return LoadStatus::kOutOfMemory;
+    }
+    if (last) return LoadStatus::kComplete;
+    bytes.remove_prefix(piece);
+  }
+}
+
+LoadResult LineStore::append_arriving(std::string_view bytes) {
+  const int64_t before = count_;
+  arriving_.append(bytes);
+  LoadStatus status = LoadStatus::kComplete;
+  size_t at = 0;
+  for (size_t feed;
+       status == LoadStatus::kComplete && (feed = arriving_.find('\n', at)) != std::string::npos;
+       at = feed + 1) {
+    const bool cr = feed > at && arriving_[feed - 1] == '\r';
+    status = put_line(std::string_view(arriving_).substr(at, feed - at - (cr ? 1 : 0)),
+                      cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed);
+  }
+  // What is left has no line feed: a piece whenever a whole piece and more
+  // than a carriage return follow, as a load reads it.
+  const size_t piece = piece_bytes();
+  while (status == LoadStatus::kComplete && arriving_.size() - at >= piece + 2) {
+    status = store(std::string_view(arriving_).substr(at, piece), LineEnd::kPiece)
+                 ? LoadStatus::kComplete
+                 : LoadStatus::kOutOfMemory;
+    at += piece;
+  }
+  arriving_.erase(0, status == LoadStatus::kComplete ? at : arriving_.size());
+  return LoadResult{status, count_ - before, 0};
+}
+
+LoadResult LineStore::finish_arriving() {
+  if (arriving_.empty()) return LoadResult{};
+  const int64_t before = count_;
+  const LoadStatus status = put_line(arriving_, LineEnd::kNone);
+  arriving_.clear();
+  return LoadResult{status, count_ - before, 0};
+}
+
+int64_t LineStore::withdraw_arrived_line(int64_t index) {
+  if (!holds_line(index)) return 0;
+  const auto [k, at] = locate(index);
+  chunks_[k].erase(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at));
+  renumber(k);
+  return 1;
+}
+
 // --- Deletion and undo -------------------------------------------------------
 
 void LineStore::renumber(size_t from_chunk) {
@@ -539,15 +596,19 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress
 }
 
 int64_t LineStore::remove_repeated_blank_lines() {
-  bool previous_blank = false;
   NoProgress quiet;
+  return remove_repeated_blank_lines(quiet);
+}
+
+int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
+  bool previous_blank = false;
   return compact(0, each_line([&](const Record& r) {
                    const bool blank = r.blank;
                    const bool keep = !(blank && previous_blank);
                    previous_blank = blank;
                    return keep;
                  }),
-                 quiet);
+                 progress);
 }
 
 int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,

@@ -143,6 +143,20 @@ class LineStore {
   // Inserts the file's lines in front of the line at `index` (appends when
   // index is not below old_count).
   [[nodiscard]] LoadResult merge_file(const char* name, int64_t index, int64_t old_count);
+  // Adds the complete lines in `bytes` after the last line, as loading
+  // makes lines of a file's bytes (CR LF read as a line end, long lines in
+  // pieces, zero bytes as for a load); an unfinished last line is kept back
+  // until its line end arrives in a later call. For input that is still
+  // being written: `lines` is the lines added. A full table drops what does
+  // not fit (kLineLimit). No step of the history.
+  [[nodiscard]] LoadResult append_arriving(std::string_view bytes);
+  // At the end of such input: stores a line kept back by append_arriving,
+  // which has no line end, as the last line.
+  [[nodiscard]] LoadResult finish_arriving();
+  // Takes out the last line that finish_arriving stored, to be read again
+  // once the rest of it arrives: no deletion of the user's, so no step of
+  // the history. 1, or 0 when `index` is no file line.
+  int64_t withdraw_arrived_line(int64_t index);
   // Releases every file line and the history.
   void free_lines();
 
@@ -158,6 +172,7 @@ class LineStore {
   // Reduces every run of blank lines (a line feed after 0 to 10 blanks) to
   // its first line.
   int64_t remove_repeated_blank_lines();
+  int64_t remove_repeated_blank_lines(WorkProgress& progress);
   // Removes every file line from `first` on that holds (or, for
   // remove_lines_not_holding, does not hold) the matcher's text. A stop
   // keeps what was removed until then, as one step.
@@ -235,6 +250,8 @@ class LineStore {
   // is given up too).
   // may_hold_zero false: the bytes are known to hold no zero byte.
   bool store(std::string_view bytes, LineEnd end, bool may_hold_zero = true);
+  // Stores a whole line, in pieces when it is longer than one.
+  LoadStatus put_line(std::string_view bytes, LineEnd end);
   char* room(size_t bytes);
   void push(const Record& r);
   void pop();
@@ -273,6 +290,7 @@ class LineStore {
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;
   bool loading_ = false;
+  std::string arriving_;  // an unfinished line of append_arriving, as it came
   mutable std::vector<char*> window_;
   char end_line_[sizeof kEndOfFileText];
 };

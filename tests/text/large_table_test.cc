@@ -139,6 +139,51 @@ TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
   }
 }
 
+TEST_F(LargeTableTest, ArrivingBytesMakeTheLinesALoadOfThemMakes) {
+  using namespace std::string_literals;
+  const std::string x(1031, 'x');
+  const std::string texts[] = {
+      "one\ntwo\r\nthree",
+      "a\r\n\r\nb\rc\n",
+      x + "\n" + x + x + "\r\n" + x + "tail",
+      "z\0ero\n\0\0"s,
+  };
+  for (const std::string& text : texts) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
+      load(text);
+      std::vector<std::pair<std::string, LineEnd>> want;
+      for (int64_t i = 0; i < store.count(); ++i) {
+        want.emplace_back(std::string(store.line(i)) + "|" + std::string(store.file_bytes(i)),
+                          store.line_end(i));
+      }
+      load("");
+      int64_t added = 0;
+      for (size_t at = 0; at < text.size(); at += chunk) {
+        added += store.append_arriving(std::string_view(text).substr(at, chunk)).lines;
+      }
+      added += store.finish_arriving().lines;
+      ASSERT_EQ(added, static_cast<int64_t>(want.size())) << chunk;
+      for (int64_t i = 0; i < store.count(); ++i) {
+        EXPECT_EQ(std::string(store.line(i)) + "|" + std::string(store.file_bytes(i)),
+                  want[static_cast<size_t>(i)].first)
+            << chunk << " " << i;
+        EXPECT_EQ(store.line_end(i), want[static_cast<size_t>(i)].second) << chunk << " " << i;
+      }
+      EXPECT_EQ(store.undo_steps(), 0u);
+    }
+  }
+  // The last line, stored at the end of the input, goes again when more of
+  // it arrives.
+  load("");
+  (void)store.append_arriving("done\npart");
+  (void)store.finish_arriving();
+  ASSERT_EQ(store.count(), 2);
+  EXPECT_EQ(store.withdraw_arrived_line(1), 1);
+  EXPECT_EQ(store.withdraw_arrived_line(1), 0);
+  EXPECT_EQ(store.count(), 1);
+  EXPECT_EQ(store.undo_steps(), 0u);
+}
+
 TEST_F(LargeTableTest, AStoppedWalkKeepsWhatWasDone) {
   store.set_capacity(kNoLineLimit);
   const std::string text = numbered(30000);
