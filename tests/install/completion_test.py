@@ -39,7 +39,8 @@ class CompletionTest(unittest.TestCase):
     def test_options_and_names(self):
         for words, offered in (
                 (["--h"], ["--help"]),
-                (["-"], ["--", "--help", "--version", "-h"]),
+                (["-"], ["--", "--help", "--lines=", "--version", "-h"]),
+                (["--l"], ["--lines="]),
                 (["no"], ["notes.txt", "nothing.log"]),
                 (["a"], ["a report.txt"]),
                 (["l"], ["logs"]),
