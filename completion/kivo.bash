@@ -9,7 +9,7 @@ _kivo() {
   done
   COMPREPLY=()
   if ((options)) && [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --follow -h --help --version --' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-f --follow -h --help --version --lines= --' -- "$cur")
   else
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi

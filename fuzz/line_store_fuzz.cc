@@ -1,12 +1,12 @@
 // The loader fed any file bytes (zero bytes, CR without LF, Ctrl-Z, lines
 // of any length, no final line feed), loaded, then appended and merged at a
-// line, with heap failure at a chosen line now and then. After each step the
-// table must have its shape (the file lines, the end-of-file line at the
-// line count, an empty entry after it) and hold exactly the lines that a
-// plain reading of the bytes gives; no line is longer than the read limit
-// and longest_line is the longest piece read. Then three deletions, and
-// undo back through every step to the load, each step bringing back the
-// table as it stood before it.
+// line, with the heap failing now and then. After each step the table must
+// have its shape (the file lines, the end-of-file line at the line count)
+// and hold exactly the lines that a plain reading of the bytes gives; no
+// line is longer than the read limit, longest_line is the longest piece
+// read, the lines' file bytes and line ends give the file back, and undo
+// takes back three deletions, the merge and the append, each step
+// bringing back the table as it stood before it.
 //
 // Input: the file's bytes, then (from the end) the merge index and the heap
 // failure switch.
@@ -42,8 +42,9 @@ struct Line {
 
 // The lines a reading of the file gives, independent of how the program
 // buffers it: DOS text mode (Ctrl-Z ends the data, CR before LF dropped),
-// then reads of at most kReadChars characters that stop after a line feed.
-// Each piece becomes a line as the table stores it: zero bytes that end it
+// then reads of at most kReadChars characters that stop after a line feed
+// (a read of kReadChars characters that a line feed follows takes it too:
+// the line ends there). Each piece becomes a line as the table stores it: zero bytes that end it
 // dropped, those inside it as 0x01 (changed in `text`), a line feed added
 // when it has none.
 KIVO_NO_COVERAGE std::vector<Line> lines_of(const std::string& bytes, std::string& text) {
@@ -62,6 +63,7 @@ KIVO_NO_COVERAGE std::vector<Line> lines_of(const std::string& bytes, std::strin
     while (i + n < size && n < static_cast<size_t>(kReadChars)) {
       if (text[i + n++] == '\n') break;
     }
+    if (text[i + n - 1] != '\n' && i + n < size && text[i + n] == '\n') ++n;
     size_t length = n;
     while (length > 0 && text[i + length - 1] == '\0') --length;
     for (size_t k = i; k < i + length; ++k) {
@@ -90,11 +92,11 @@ struct Listener : LoadListener {
 // The table's file lines, as copies.
 KIVO_NO_COVERAGE std::vector<std::string> table_copy(const LineStore& store) {
   std::vector<std::string> out;
-  for (int i = 0; store.holds_line(i); ++i) out.emplace_back(store.line(i));
+  for (int64_t i = 0; store.holds_line(i); ++i) out.emplace_back(store.line(i));
   return out;
 }
 
-KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const std::string& text,
+KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int64_t count, const std::string& text,
                                   const std::vector<const Line*>& want) {
   check_table_shape(store, count);
   if (want.size() != static_cast<size_t>(count)) return false;
@@ -108,6 +110,18 @@ KIVO_NO_COVERAGE bool table_holds(const LineStore& store, int16_t count, const s
     }
   }
   return true;
+}
+
+// The first `count` lines' file bytes and line ends, as the export writes
+// them.
+KIVO_NO_COVERAGE std::string written_back(const LineStore& store, int64_t count) {
+  static constexpr const char* kEnds[] = {"\n", "\r\n", "", ""};
+  std::string out;
+  for (int64_t i = 0; i < count; ++i) {
+    out += store.file_bytes(i);
+    out += kEnds[static_cast<size_t>(store.line_end(i))];
+  }
+  return out;
 }
 
 }  // namespace
@@ -126,47 +140,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Line> lines = lines_of(bytes, text);
 
   static Listener heard;
-  static int16_t longest;
+  static int32_t longest;
   static LineStore store(m, longest, heard);
   heard = Listener{};
   longest = 0;
-  // 1 in 8 inputs: the heap fails after that many more lines.
+  // 1 in 8 inputs: the heap fails after that many more blocks.
   const bool starve = (heap_switch & 7) == 7;
-  const int heap_lines = heap_switch >> 3;
-  if (starve) m.fail_allocations_after(heap_lines);
+  const int heap_blocks = heap_switch >> 3;
+  if (starve) m.fail_allocations_after(heap_blocks);
 
   // load_file.
   const LoadResult loaded = store.load_file("t.txt");
   check(loaded.status != LoadStatus::kOpenFailed, "the file cannot be opened");
-  const int16_t count = loaded.lines;
+  const int64_t count = loaded.lines;
   std::vector<const Line*> want;
   size_t want_longest = 0;
-  LoadStatus want_status = LoadStatus::kComplete;
+  const size_t end_byte = bytes.find('\x1a');
+  LoadStatus want_status = end_byte != std::string::npos && end_byte + 1 < bytes.size()
+                               ? LoadStatus::kEndByte
+                               : LoadStatus::kComplete;
   size_t peak = 0;  // the most lines the table held during the load
   for (const Line& line : lines) {
-    want_longest = std::max(want_longest, line.length);
     if (want.size() == static_cast<size_t>(kMaxFileLines)) {
       want_status = LoadStatus::kLineLimit;
       break;
     }
-    if (starve && want.size() == static_cast<size_t>(heap_lines)) {
-      want_status = LoadStatus::kOutOfMemory;
-      if (!want.empty()) want.pop_back();
-      break;
-    }
+    want_longest = std::max(want_longest, line.length);
     want.push_back(&line);
     peak = want.size();
+  }
+  if (starve && loaded.status == LoadStatus::kOutOfMemory) {
+    // Memory ran out at a block: what was read before it, but its last line.
+    check(heap_blocks > 0 || count == 0, "lines held without a block");
+    check(static_cast<size_t>(count) < want.size(), "no line given up");
+    want.resize(static_cast<size_t>(count));
+    check(table_holds(store, count, text, want), "lines kept without memory differ");
+    m.fail_allocations_after(INT_MAX);
+    store.free_lines();
+    return 0;
   }
   check(table_holds(store, count, text, want), "loaded lines differ from the file's");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong");
   check(loaded.status == want_status, "wrong load result");
   check(heard.first_pages == (peak >= static_cast<size_t>(kFirstPageLines) ? 1 : 0),
         "first page not drawn once");
+  if (want_status != LoadStatus::kLineLimit) {
+    check(written_back(store, count) == bytes.substr(0, end_byte), "file bytes not given back");
+  }
   m.fail_allocations_after(INT_MAX);
   if (starve) {
     store.free_lines();
     return 0;
   }
+  const std::string loaded_back = written_back(store, count);
 
   // append_file and merge_file make lines as load_file does, with no limit
   // other than the table's.
@@ -179,19 +205,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return more;
   };
   const std::vector<const Line*> want_loaded = want;
-  const int16_t appended = store.append_file("t.txt").lines;
+  const int64_t appended = store.append_file("t.txt").lines;
   std::vector<const Line*> more = added(static_cast<size_t>(kMaxFileLines - count));
-  check(appended == static_cast<int16_t>(more.size()), "append count wrong");
+  check(appended == static_cast<int64_t>(more.size()), "append count wrong");
   want.insert(want.end(), more.begin(), more.end());
-  const int16_t after_append = static_cast<int16_t>(count + appended);
+  const int64_t after_append = count + appended;
   check(table_holds(store, after_append, text, want), "appended lines differ from the file's");
 
   const std::vector<const Line*> want_appended = want;
-  const int16_t index = static_cast<int16_t>(merge_at % (after_append + 2));
-  const int16_t after_merge = store.merge_file("t.txt", index, after_append).lines;
+  const int64_t index = merge_at % (after_append + 2);
+  const int64_t after_merge = store.merge_file("t.txt", index, after_append).lines;
   more = added(static_cast<size_t>(kMaxFileLines - after_append));
-  check(after_merge == static_cast<int16_t>(after_append + more.size()), "merge count wrong");
-  want.insert(want.begin() + std::min<int>(index, after_append), more.begin(), more.end());
+  check(after_merge == after_append + static_cast<int64_t>(more.size()), "merge count wrong");
+  want.insert(want.begin() + std::min(index, after_append), more.begin(), more.end());
   check(table_holds(store, after_merge, text, want), "merged lines differ");
   check(static_cast<size_t>(longest) == want_longest, "longest_line wrong after append and merge");
 
@@ -200,12 +226,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(merge_steps == (appended > 0 ? 1u : 0u) + (after_merge > after_append ? 1u : 0u),
         "append and merge steps wrong");
   std::vector<std::vector<std::string>> before;
-  int16_t n = after_merge;
+  int64_t n = after_merge;
   const auto run_step = [&](auto remove) {
     std::vector<std::string> copy = table_copy(store);
     const size_t steps = store.undo_steps();
-    const int16_t removed = remove();
-    n = static_cast<int16_t>(n - removed);
+    const int64_t removed = remove();
+    n -= removed;
     check_table_shape(store, n);
     check(store.undo_steps() == steps + (removed > 0 ? 1 : 0), "a deletion's step miscounted");
     if (removed > 0) before.push_back(std::move(copy));
@@ -227,6 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(table_holds(store, count, text, want_loaded), "undoing the append failed");
   }
   check(!store.undo(), "undo past the load");
+  check(store.count() == count && written_back(store, count) == loaded_back,
+        "undo did not give the loaded text back");
   store.free_lines();
   return 0;
 }

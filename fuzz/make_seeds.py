@@ -86,11 +86,17 @@ def line_store():
         # A CR as the last byte of the first 64 KB read, its LF in the next.
         "buffer_edge": b"x" * 65534 + b"\r\n" + b"after\r\n",
         "blank_runs": b"text\n\n\n   \n\t\ntext\n",
+        # Lines that end exactly where a read of 1,031 characters ends.
+        "piece_ends": b"p" * 1031 + b"\n" + b"q" * 2062 + b"\r\n" + b"r" * 1031,
+        # Lines in the first block, then no second block to be had.
+        "starved": b"".join(b"%05d%s\n" % (i, b"s" * 200) for i in range(400)),
     }
     for i, (name, data) in enumerate(files.items()):
         heap = 0
         if name == "first_page":
-            heap = (26 << 3) | 7  # the heap fails after 26 lines
+            heap = (0 << 3) | 7  # no block for the first line
+        if name == "starved":
+            heap = (1 << 3) | 7  # one block, then none
         inp = Input().byte(heap).u16(i * 3).raw(data)
         write(t, name, inp.bytes())
 

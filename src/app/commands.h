@@ -47,7 +47,7 @@ enum class AfterKey : uint8_t {
 };
 
 // Runs a command on the viewer, with the file cycle's line count.
-using CommandHandler = void (Viewer::*)(int16_t& line_count);
+using CommandHandler = void (Viewer::*)(int64_t& line_count);
 
 struct Command {
   // The key's name as the tests and the machine's key names write it ("Up",

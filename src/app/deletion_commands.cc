@@ -21,13 +21,12 @@ void copy_name(char* dest, const char* field) {
 
 }  // namespace
 
-int16_t Trimmer::delete_current_line() {
+int64_t Trimmer::delete_current_line() {
   return lines_.delete_line(view_.current_line());
 }
 
-void Trimmer::delete_block(int16_t& line_count) {
-  line_count = static_cast<int16_t>(
-      line_count - lines_.remove_block(view_.mark_start, view_.mark_stop, line_count));
+void Trimmer::delete_block(int64_t& line_count) {
+  line_count -= lines_.remove_block(view_.mark_start, view_.mark_stop, line_count);
 }
 
 void Trimmer::show_count(int64_t count) {
@@ -36,18 +35,20 @@ void Trimmer::show_count(int64_t count) {
   dialogs_.dlg_message(1, kDeletionMessageRow, state_.message_buffer);
 }
 
-void Trimmer::delete_blank_lines(int16_t& line_count) {
+void Trimmer::delete_blank_lines(int64_t& line_count) {
   const int64_t before = line_count;
   dialogs_.dlg_message(0, kDeletionMessageRow, texts::kDeleteBlankLines);
-  line_count = static_cast<int16_t>(line_count - lines_.remove_repeated_blank_lines());
+  line_count -= lines_.remove_repeated_blank_lines();
   show_count(before - line_count);
 }
 
 StatusProgress Trimmer::progress(const char* what) {
-  return StatusProgress(pc_, scr_, settings_, status_.status_row(), what);
+  StatusProgress progress(pc_, scr_, settings_, status_, nullptr);
+  progress.start(what);
+  return progress;
 }
 
-int16_t Trimmer::remove_holding_find_string(int first) {
+int64_t Trimmer::remove_holding_find_string(int64_t first) {
   // A backward search from the first line has no line to look at.
   if (state_.find_string[0] == '\\') return 0;
   SubstringMatcher matcher(state_.find_string, settings_.case_sense() != 0);
@@ -77,7 +78,7 @@ bool Trimmer::read_delete_strings(const char* file_name, std::vector<std::string
 int64_t Trimmer::mass_delete(const char* file_name) {
   int64_t count = 0;
   if (file_name == nullptr) {
-    const int16_t found = finder_.find_line(0, 0, 1);
+    const int64_t found = finder_.find_line(0, 0, 1);
     if (found < 0) return 0;
     if (dialogs_.dlg_ask(kDeleteAllRow, texts::kDeleteAllQuestion, texts::kYesNo) != 'y') {
       return 0;

@@ -56,12 +56,12 @@ class Trimmer {
         state_(state) {}
 
   // 1 when the current line was a file line and is gone, else 0.
-  int16_t delete_current_line();
+  int64_t delete_current_line();
   // Removes the marked block (nothing for a text of fewer than 2 lines, or
   // a reversed block) and lowers line_count.
-  void delete_block(int16_t& line_count);
+  void delete_block(int64_t& line_count);
   // Alt-W, lowering line_count; shows how many lines went.
-  void delete_blank_lines(int16_t& line_count);
+  void delete_blank_lines(int64_t& line_count);
   // Alt-D (no file) or Alt-M (the delete-string file's name or pattern):
   // returns the lines removed, for the caller to take off its line count.
   int64_t mass_delete(const char* file_name);
@@ -75,7 +75,7 @@ class Trimmer {
   // The count box, waiting for a key.
   void show_count(int64_t count);
   // Removes the lines holding the find string from `first` on.
-  int16_t remove_holding_find_string(int first);
+  int64_t remove_holding_find_string(int64_t first);
   // Alt-M: the delete-string file's strings, with empty ones left out and
   // each folded when case sense is off; false when the file cannot be read.
   bool read_delete_strings(const char* file_name, std::vector<std::string>& strings);

@@ -23,6 +23,10 @@
 
 namespace kivo {
 
+// Writes lines first up to end as they stood in their file: their bytes
+// and their own line ends, the pieces of a cut line as one line.
+void write_file_lines(const LineStore& lines, int64_t first, int64_t end, DosFile& out);
+
 class BlockExport {
  public:
   BlockExport(Machine& pc, Dialogs& dialogs, const LineStore& lines, const ViewState& view)
@@ -33,7 +37,7 @@ class BlockExport {
   // abandoned the command or the output failed. A block with no file line
   // in it (marks reversed, or its lines deleted) is refused in a box before
   // anything is asked or opened.
-  int16_t export_block(int16_t line_count);
+  int16_t export_block(int64_t line_count);
   // Asks for the target and opens `file` on it with "w" or "a". Returns 0
   // with the file open, or -1 when the user abandoned the command. The
   // terminal the program draws on is refused with a box saying so.

@@ -12,7 +12,7 @@ constexpr char kBackslash = '\\';
 
 }  // namespace
 
-int16_t Finder::find_line(int16_t start, int16_t repeat, int16_t step) {
+int64_t Finder::find_line(int64_t start, int16_t repeat, int16_t step) {
   char* find = state_.find_string;
   const bool case_sense = settings_.case_sense() != 0;
   if (repeat == 0) {
@@ -24,18 +24,20 @@ int16_t Finder::find_line(int16_t start, int16_t repeat, int16_t step) {
   }
   if (find[0] == '\0') return -1;
   const char* text = find;
-  int first = start;
+  int64_t first = start;
   if (find[0] == kBackslash) {
     ++text;
     first = start - 2;
     step = -1;
   }
   SubstringMatcher matcher(text, case_sense);
-  return lines_.search(first, step, matcher);
+  if (state_.work == nullptr) return lines_.search(first, step, matcher);
+  return lines_.search(first, step, matcher, state_.work->start("Finding"));
 }
 
 void Finder::find_command(int16_t repeat) {
-  const int16_t found = find_line(static_cast<int16_t>(view_.current_line() + 1), repeat, 1);
+  const int64_t found = find_line(view_.current_line() + 1, repeat, 1);
+  if (found == kSearchStopped) return;  // Esc: the view stays where it was
   if (found >= 0) {
     // As for a mark: under the marker, or on the first page when the line
     // lies above the marker's row.

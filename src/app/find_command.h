@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "screen/screen.h"
+#include "app/work_progress.h"
 #include "text/line_store.h"
 #include "ui/dialogs.h"
 #include "view/view_state.h"
@@ -32,6 +33,8 @@ inline constexpr int16_t kCaseSenseRow = 10;
 struct FindState {
   char find_string[kFindStringBytes] = {};
   char message_buffer[kMessageBufferBytes] = {};
+  // Where long walks show their progress; none: they show nothing.
+  StatusProgress* work = nullptr;
 };
 
 class Finder {
@@ -49,7 +52,7 @@ class Finder {
   // start - 2 back) whose text holds the find string, or -1. With repeat 0
   // the "Find: " prompt edits the find string first (folded to lower case
   // when case sense is off); Esc there, or an empty find string, gives -1.
-  int16_t find_line(int16_t start, int16_t repeat, int16_t step);
+  int64_t find_line(int64_t start, int16_t repeat, int16_t step);
   // F (repeat 0) and R (repeat 1): the line found stands under the marker;
   // otherwise a non-empty find string is shown in the not-found box.
   void find_command(int16_t repeat);

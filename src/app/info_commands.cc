@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 
+#include "app/text_cuts.h"
 #include "dos/dos.h"
 #include "dos/long_names.h"
 #include "text/line_info.h"
@@ -17,6 +18,7 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
+constexpr int16_t kPartialBoxBelow = 3;  // a box's rows: frame, text, frame
 constexpr size_t kBoxTextColumns = 72;      // a box's middle row, columns 5 to 76
 constexpr int kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
 constexpr size_t kFewestNameColumns = 5;    // a name cut to fit keeps at least this much
@@ -108,7 +110,12 @@ const char* InfoCommands::format_file_statistics(const char* path, int64_t line_
 }
 
 void InfoCommands::show_file_statistics(const char* path, int64_t line_count) {
-  dialogs_.dlg_message(1, kStatisticsRow, format_file_statistics(path, line_count));
+  const std::vector<TextCut>& cuts = lines_.cuts();
+  dialogs_.dlg_message(cuts.empty() ? 1 : 0, kStatisticsRow,
+                       format_file_statistics(path, line_count));
+  if (cuts.empty()) return;
+  // The text holds only part of its file: say so, and what stopped it.
+  dialogs_.dlg_message(1, kStatisticsRow + kPartialBoxBelow, partial_text(cuts.front()).c_str());
 }
 
 }  // namespace kivo

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/screen_reports.h"
+#include "app/text_cuts.h"
 #include "config/config_file.h"
 #include "dos/critical_error.h"
 #include "dos/dos.h"
@@ -62,15 +63,13 @@ const char* Kivo::pick() {
 
 void Kivo::append_file(const char* name) {
   // The status line keeps the first file's name.
-  int16_t added = 0;
-  if (load_screen.settle_requested(lines.append_file(name), name, added)) {
-    line_count = static_cast<int16_t>(line_count + added);
-  }
+  int64_t added = 0;
+  if (load_screen.settle_requested(lines.append_file(name), name, added)) line_count += added;
 }
 
 void Kivo::reload_file(const char* name) {
-  int16_t count = 0;
-  const LoadResult loaded = lines.reload_file(name);
+  int64_t count = 0;
+  const LoadResult loaded = lines.reload_file(name, viewer.progress("Loading"));
   if (!load_screen.settle_requested(loaded, name, count)) return;
   line_count = count;
   set_file_name(name);
@@ -192,8 +191,11 @@ int Kivo::run(std::vector<std::string>& args) {
     }
     first = picked;
   }
+  if (const auto capacity = line_capacity(pc.dos_getenv(kLinesVariable))) {
+    lines.set_capacity(*capacity);
+  }
   set_file_name(first.c_str());
-  const LoadResult loaded = lines.load_file(first.c_str());
+  const LoadResult loaded = lines.load_file(first.c_str(), viewer.progress("Loading"));
   line_count = load_screen.settle(loaded, true);
   follow(loaded);
 
@@ -216,9 +218,12 @@ int Kivo::run(std::vector<std::string>& args) {
 
 void Kivo::shutdown() {
   follower.stop();
-  lines.free_lines();
   screen.set_text_attr(kNormalAttr);
   screen.scr_term();
+  // A file the user saw only part of is never left unsaid.
+  const char* stdin_copy = pc.dos_getenv(kStdinVariable);
+  for (const TextCut& cut : lines.run_cuts()) pc.write_stderr(cut_note(cut, stdin_copy));
+  lines.free_lines();
 }
 
 }  // namespace kivo

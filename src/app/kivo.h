@@ -80,7 +80,7 @@ class Kivo {
   char file_name[kNameBufferBytes] = {};
   std::vector<std::string> names;  // the strings name_list points at
   std::vector<char*> name_pointers;
-  int16_t line_count = 0;
+  int64_t line_count = 0;
   RunOptions options;
 
  private:

@@ -26,9 +26,11 @@ void LoadScreen::first_page_ready(const char* name, const LineStore& store) {
   page_.draw_page(store.from(0), 0, 0);
 }
 
-int16_t LoadScreen::settle(const LoadResult& result, bool usage) {
+int64_t LoadScreen::settle(const LoadResult& result, bool usage) {
   switch (result.status) {
     case LoadStatus::kComplete:
+    case LoadStatus::kEndByte:
+    case LoadStatus::kStopped:
       break;
     case LoadStatus::kLineLimit:
     case LoadStatus::kOutOfMemory:
@@ -45,7 +47,7 @@ int16_t LoadScreen::settle(const LoadResult& result, bool usage) {
   return result.lines;
 }
 
-bool LoadScreen::settle_requested(const LoadResult& result, const char* name, int16_t& lines) {
+bool LoadScreen::settle_requested(const LoadResult& result, const char* name, int64_t& lines) {
   if (result.status != LoadStatus::kOpenFailed) {
     lines = settle(result, false);
     return true;

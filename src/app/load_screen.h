@@ -43,12 +43,12 @@ class LoadScreen : public LoadListener {
   // Acts on how a load, append or merge ended and returns its line number:
   // a load cut short is reported in a message that waits for a key; a file
   // that cannot be opened ends the run (`usage` for a load_file).
-  int16_t settle(const LoadResult& result, bool usage);
+  int64_t settle(const LoadResult& result, bool usage);
   // The same for a file the user asked for in the viewer (append, merge,
   // choose), except that one that cannot be opened is reported in a box
   // naming it and the reason, and false returned: the text is as it was and
   // the viewer goes on. Otherwise `lines` gets the line number.
-  bool settle_requested(const LoadResult& result, const char* name, int16_t& lines);
+  bool settle_requested(const LoadResult& result, const char* name, int64_t& lines);
   // Gives the screen back, writes "File Error, Source File: " and the
   // reason to standard error (and the usage block when asked) and ends the
   // program with status 1.

@@ -6,10 +6,10 @@
 
 namespace kivo {
 
-int16_t corrected_top_line(int16_t top_line, int16_t line_count, int16_t marker_row) {
-  const int limit = line_count - marker_row - 1;
-  if (top_line > limit) top_line = static_cast<int16_t>(limit);
-  return std::max<int16_t>(top_line, 0);
+int64_t corrected_top_line(int64_t top_line, int64_t line_count, int16_t marker_row) {
+  const int64_t limit = line_count - marker_row - 1;
+  if (top_line > limit) top_line = limit;
+  return std::max<int64_t>(top_line, 0);
 }
 
 void move_up(ViewState& v, MarkerMode m) {
@@ -20,7 +20,7 @@ void move_up(ViewState& v, MarkerMode m) {
   }
 }
 
-void move_down(ViewState& v, int16_t line_count, MarkerMode m) {
+void move_down(ViewState& v, int64_t line_count, MarkerMode m) {
   if (v.marker_row < v.page_last_row - v.page_first_row &&
       v.marker_row < line_count - v.top_line - 1 && m.style != kMarkerNone && !m.anchor) {
     ++v.marker_row;
@@ -33,26 +33,25 @@ void page_up(ViewState& v, int16_t step) {
   v.top_line = std::max<int64_t>(v.top_line - step, 0);
 }
 
-void page_down(ViewState& v, int16_t line_count, int16_t step) {
-  v.top_line =
-      corrected_top_line(static_cast<int16_t>(v.top_line + step), line_count, v.marker_row);
+void page_down(ViewState& v, int64_t line_count, int16_t step) {
+  v.top_line = corrected_top_line(v.top_line + step, line_count, v.marker_row);
 }
 
 void go_home(ViewState& v) {
   v.top_line = 0;
 }
 
-void go_end(ViewState& v, int16_t line_count) {
-  v.top_line = static_cast<int16_t>(std::max(line_count - v.marker_row - 1, 0));
+void go_end(ViewState& v, int64_t line_count) {
+  v.top_line = std::max<int64_t>(line_count - v.marker_row - 1, 0);
 }
 
-void go_to_mark(ViewState& v, int16_t mark, bool anchor) {
-  const int d = mark - v.marker_row;
+void go_to_mark(ViewState& v, int64_t mark, bool anchor) {
+  const int64_t d = mark - v.marker_row;
   if (d >= 0) {
-    v.top_line = static_cast<int16_t>(d);
+    v.top_line = d;
   } else {
     v.top_line = 0;
-    if (!anchor) v.marker_row = mark;
+    if (!anchor) v.marker_row = static_cast<int16_t>(mark);
   }
 }
 
@@ -65,13 +64,13 @@ void move_right(ViewState& v) {
 }
 
 void jump_left(ViewState& v) {
-  v.column_offset = static_cast<int16_t>(std::max(v.column_offset - v.jump_width, 0));
+  v.column_offset = std::max(v.column_offset - v.jump_width, 0);
 }
 
 void jump_right(ViewState& v) {
-  int offset = v.column_offset + v.jump_width;
+  int32_t offset = v.column_offset + v.jump_width;
   if (offset > v.longest_line) offset = std::max(v.longest_line - 2, 0);
-  v.column_offset = static_cast<int16_t>(offset);
+  v.column_offset = offset;
 }
 
 int next_marker_style(int style) {

@@ -36,18 +36,18 @@ struct MarkerMode {
 
 // Pulls top_line back so that the marker does not stand beyond the last
 // line, never below 0.
-int16_t corrected_top_line(int16_t top_line, int16_t line_count, int16_t marker_row);
+int64_t corrected_top_line(int64_t top_line, int64_t line_count, int16_t marker_row);
 
 void move_up(ViewState& v, MarkerMode m);
-void move_down(ViewState& v, int16_t line_count, MarkerMode m);
+void move_down(ViewState& v, int64_t line_count, MarkerMode m);
 void page_up(ViewState& v, int16_t step);
-void page_down(ViewState& v, int16_t line_count, int16_t step);
+void page_down(ViewState& v, int64_t line_count, int16_t step);
 void go_home(ViewState& v);
-void go_end(ViewState& v, int16_t line_count);
+void go_end(ViewState& v, int64_t line_count);
 // Ctrl-Home, Ctrl-End and a found line: bring line `mark` under the marker,
 // or show the first page when it lies above the marker row (the marker
 // moving to it unless anchored).
-void go_to_mark(ViewState& v, int16_t mark, bool anchor);
+void go_to_mark(ViewState& v, int64_t mark, bool anchor);
 void move_left(ViewState& v);
 void move_right(ViewState& v);
 void jump_left(ViewState& v);

@@ -24,20 +24,19 @@ MarkerMode Viewer::marker_mode() const {
   return MarkerMode{settings_.marker_style(), settings_.marker_anchor()};
 }
 
-bool Viewer::current_may_be_marked(int16_t line_count) const {
+bool Viewer::current_may_be_marked(int64_t line_count) const {
   // A file line or the end-of-file line; a row past the end holds nothing.
-  const int16_t current = view_.current_line();
-  return current >= 0 && current <= line_count && current < kTableEntries &&
-         lines_.line(current) != nullptr;
+  const int64_t current = view_.current_line();
+  return current >= 0 && current <= line_count && lines_.line(current) != nullptr;
 }
 
 TextGeometry Viewer::screen_size() const {
   return TextGeometry{scr_.bios_screen_columns(), scr_.bios_screen_rows()};
 }
 
-void Viewer::redraw(int16_t line_count) {
+void Viewer::redraw(int64_t line_count) {
   const TextGeometry now = screen_size();
-  const int16_t current = view_.current_line();
+  const int64_t current = view_.current_line();
   status_.draw_status(nullptr, line_count);
   const int16_t digits = view_.status_layout.number_columns;
   if (now != laid_out_ || digits != laid_out_digits_) {
@@ -45,7 +44,7 @@ void Viewer::redraw(int16_t line_count) {
     // which the status line has brought into the page. The sideways step
     // follows the width and the line numbers' digits.
     if (now != laid_out_) {
-      view_.top_line = static_cast<int16_t>(std::max(current - view_.marker_row, 0));
+      view_.top_line = std::max<int64_t>(current - view_.marker_row, 0);
     }
     const bool numbered =
         view_.jump_width == jump_width_for(laid_out_.cols, true, laid_out_digits_);
@@ -53,12 +52,12 @@ void Viewer::redraw(int16_t line_count) {
     laid_out_ = now;
     laid_out_digits_ = digits;
   }
-  if (line_count < view_.marker_row) view_.marker_row = line_count;
+  if (line_count < view_.marker_row) view_.marker_row = static_cast<int16_t>(line_count);
   page_.draw_page(lines_.from(view_.top_line), view_.column_offset, view_.top_line);
   scr_.bios_set_cursor(scr_.park_row(), 0);
 }
 
-void Viewer::view_dos_screen(int16_t&) {
+void Viewer::view_dos_screen(int64_t&) {
   scr_.scr_pop();
   dialogs_.wait_key(nullptr);
   report_screen_status(pc_, scr_.scr_push());
@@ -68,7 +67,7 @@ int16_t Viewer::confirm_exit() {
   return dialogs_.dlg_ask(10, texts::kExitQuestion, texts::kYesNo) == 'y' ? 0 : 1;
 }
 
-void Viewer::show_version(int16_t&) {
+void Viewer::show_version(int64_t&) {
   scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(0);
   scr_.scr_goto(1, 5);
@@ -77,7 +76,7 @@ void Viewer::show_version(int16_t&) {
   dialogs_.wait_key(nullptr);
 }
 
-void Viewer::merge(int16_t& line_count) {
+void Viewer::merge(int64_t& line_count) {
   const char* name = chooser_.pick_file(names_.names, names_.count, names_.pick_position);
   if (name == nullptr) return;
   // The chooser's storage is reused by the next pick list.
@@ -86,30 +85,30 @@ void Viewer::merge(int16_t& line_count) {
                                 chosen.c_str(), line_count);
 }
 
-UndoView Viewer::undo_view(int16_t line_count) const {
+UndoView Viewer::undo_view(int64_t line_count) const {
   return UndoView{view_.top_line,  view_.marker_row, view_.column_offset,
                   view_.mark_start, view_.mark_stop, line_count};
 }
 
-void Viewer::note_steps(UndoView before, int16_t line_count) {
+void Viewer::note_steps(UndoView before, int64_t line_count) {
   const size_t steps = lines_.undo_steps();
   if (undo_views_.size() > steps) undo_views_.resize(steps);
   before.after_count = line_count;
   while (undo_views_.size() < steps) undo_views_.push_back(before);
 }
 
-void Viewer::mass_delete(int16_t& line_count, const char* file_name) {
-  line_count = static_cast<int16_t>(line_count - trimmer_.mass_delete(file_name));
+void Viewer::mass_delete(int64_t& line_count, const char* file_name) {
+  line_count -= trimmer_.mass_delete(file_name);
   view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
   find_state_.find_string[0] = '\0';
 }
 
-bool Viewer::shows_end(int16_t line_count) const {
+bool Viewer::shows_end(int64_t line_count) const {
   const int rows = view_.page_last_row - view_.page_first_row + 1;
   return view_.top_line > 0 && line_count < view_.top_line + rows;
 }
 
-void Viewer::follow_arrivals(int16_t& line_count) {
+void Viewer::follow_arrivals(int64_t& line_count) {
   const bool at_end = shows_end(line_count);
   const FollowReport report = follower_.look(line_count);
   look_now_ = report.more;
@@ -125,7 +124,7 @@ void Viewer::follow_arrivals(int16_t& line_count) {
   }
 }
 
-CommandKey Viewer::next_command_key(int16_t& line_count) {
+CommandKey Viewer::next_command_key(int64_t& line_count) {
   // While the viewer waits for a key, a resized screen is laid out at once,
   // and a followed file's new lines are shown as they arrive.
   for (;;) {
@@ -144,7 +143,7 @@ CommandKey Viewer::next_command_key(int16_t& line_count) {
   return CommandKey{key >= 'A' && key <= 'Z' ? static_cast<uint8_t>(key + 32) : key, false};
 }
 
-uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
+uint16_t Viewer::view_file(const char* name, int64_t& line_count) {
   std::strncpy(name_, name, sizeof name_ - 1);
   laid_out_ = screen_size();
   view_.top_line = 0;
@@ -177,107 +176,107 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
 
 // --- The commands ----------------------------------------------------------------
 
-void Viewer::line_up(int16_t&) {
+void Viewer::line_up(int64_t&) {
   move_up(view_, marker_mode());
 }
 
-void Viewer::line_down(int16_t& line_count) {
+void Viewer::line_down(int64_t& line_count) {
   move_down(view_, line_count, marker_mode());
 }
 
-void Viewer::previous_page(int16_t&) {
+void Viewer::previous_page(int64_t&) {
   page_up(view_, page_step(laid_out_.rows));
 }
 
-void Viewer::next_page(int16_t& line_count) {
+void Viewer::next_page(int64_t& line_count) {
   page_down(view_, line_count, page_step(laid_out_.rows));
 }
 
-void Viewer::top_of_file(int16_t&) {
+void Viewer::top_of_file(int64_t&) {
   go_home(view_);
 }
 
-void Viewer::end_of_file(int16_t& line_count) {
+void Viewer::end_of_file(int64_t& line_count) {
   go_end(view_, line_count);
 }
 
-void Viewer::to_block_start(int16_t&) {
+void Viewer::to_block_start(int64_t&) {
   go_to_mark(view_, view_.mark_start, settings_.marker_anchor());
 }
 
-void Viewer::to_block_stop(int16_t&) {
+void Viewer::to_block_stop(int64_t&) {
   go_to_mark(view_, view_.mark_stop, settings_.marker_anchor());
 }
 
-void Viewer::column_left(int16_t&) {
+void Viewer::column_left(int64_t&) {
   move_left(view_);
 }
 
-void Viewer::column_right(int16_t&) {
+void Viewer::column_right(int64_t&) {
   move_right(view_);
 }
 
-void Viewer::columns_left(int16_t&) {
+void Viewer::columns_left(int64_t&) {
   jump_left(view_);
 }
 
-void Viewer::columns_right(int16_t&) {
+void Viewer::columns_right(int64_t&) {
   jump_right(view_);
 }
 
-void Viewer::first_column(int16_t&) {
+void Viewer::first_column(int64_t&) {
   view_.column_offset = 0;
 }
 
-void Viewer::go_to_line(int16_t& line_count) {
+void Viewer::go_to_line(int64_t& line_count) {
   info_.goto_line(info_.ask_line_number(line_count), line_count);
 }
 
-void Viewer::find_text(int16_t&) {
+void Viewer::find_text(int64_t&) {
   finder_.find_command(0);
 }
 
-void Viewer::find_again(int16_t&) {
+void Viewer::find_again(int64_t&) {
   finder_.find_command(1);
 }
 
-void Viewer::toggle_case_sense(int16_t&) {
+void Viewer::toggle_case_sense(int64_t&) {
   finder_.toggle_case_sense();
 }
 
-void Viewer::mark_block_start(int16_t& line_count) {
+void Viewer::mark_block_start(int64_t& line_count) {
   if (current_may_be_marked(line_count)) view_.mark_start = view_.current_line();
 }
 
-void Viewer::mark_block_stop(int16_t& line_count) {
+void Viewer::mark_block_stop(int64_t& line_count) {
   if (current_may_be_marked(line_count)) view_.mark_stop = view_.current_line();
 }
 
-void Viewer::export_block(int16_t& line_count) {
+void Viewer::export_block(int64_t& line_count) {
   export_.export_block(line_count);
 }
 
-void Viewer::delete_block(int16_t& line_count) {
+void Viewer::delete_block(int64_t& line_count) {
   view_.top_line = view_.mark_start;
   trimmer_.delete_block(line_count);
   view_.mark_start = view_.mark_stop = 0;
 }
 
-void Viewer::delete_line(int16_t& line_count) {
+void Viewer::delete_line(int64_t& line_count) {
   if (trimmer_.delete_current_line() == 1) --line_count;
 }
 
-void Viewer::discard_lines(int16_t& line_count) {
+void Viewer::discard_lines(int64_t& line_count) {
   mass_delete(line_count, nullptr);
 }
 
-void Viewer::keep_lines(int16_t& line_count) {
-  line_count = static_cast<int16_t>(line_count - trimmer_.keep_only());
+void Viewer::keep_lines(int64_t& line_count) {
+  line_count -= trimmer_.keep_only();
   view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
   find_state_.find_string[0] = '\0';
 }
 
-void Viewer::undo(int16_t& line_count) {
+void Viewer::undo(int64_t& line_count) {
   if (undo_views_.empty() || !lines_.undo()) {
     dialogs_.dlg_message(1, kUndoReportRow, texts::kNothingToUndo);
     return;
@@ -288,62 +287,62 @@ void Viewer::undo(int16_t& line_count) {
   view_.column_offset = v.column_offset;
   view_.mark_start = v.mark_start;
   view_.mark_stop = v.mark_stop;
-  line_count = static_cast<int16_t>(v.line_count + (line_count - v.after_count));
+  line_count = v.line_count + (line_count - v.after_count);
   undo_views_.pop_back();
 }
 
-void Viewer::mass_delete_from_file(int16_t& line_count) {
+void Viewer::mass_delete_from_file(int64_t& line_count) {
   if (line_count >= 2) mass_delete(line_count, settings_.delete_file_name());
 }
 
-void Viewer::delete_blank_lines(int16_t& line_count) {
+void Viewer::delete_blank_lines(int64_t& line_count) {
   trimmer_.delete_blank_lines(line_count);
   view_.top_line = corrected_top_line(view_.top_line, line_count, view_.marker_row);
 }
 
-void Viewer::set_delete_file_name(int16_t&) {
+void Viewer::set_delete_file_name(int64_t&) {
   trimmer_.set_delete_file_name();
 }
 
-void Viewer::show_file_statistics(int16_t& line_count) {
+void Viewer::show_file_statistics(int64_t& line_count) {
   info_.show_file_statistics(name_, line_count);
 }
 
-void Viewer::show_line_length(int16_t&) {
+void Viewer::show_line_length(int64_t&) {
   info_.show_line_length(view_.current_line());
 }
 
-void Viewer::toggle_controls(int16_t&) {
+void Viewer::toggle_controls(int64_t&) {
   scr_.toggle_show_controls();
 }
 
-void Viewer::toggle_eight_bit(int16_t&) {
+void Viewer::toggle_eight_bit(int64_t&) {
   scr_.toggle_show_eight_bit();
 }
 
-void Viewer::toggle_line_numbers(int16_t&) {
+void Viewer::toggle_line_numbers(int64_t&) {
   settings_.set_line_numbers(settings_.line_numbers() != 0 ? 0 : 1);
   view_.jump_width =
       jump_width_for(laid_out_.cols, settings_.line_numbers() != 0, laid_out_digits_);
 }
 
-void Viewer::cycle_marker_style(int16_t&) {
+void Viewer::cycle_marker_style(int64_t&) {
   settings_.set_marker_style(next_marker_style(settings_.marker_style()));
 }
 
-void Viewer::toggle_anchor(int16_t&) {
+void Viewer::toggle_anchor(int64_t&) {
   settings_.toggle_marker_anchor();
 }
 
-void Viewer::cycle_status_position(int16_t&) {
+void Viewer::cycle_status_position(int64_t&) {
   settings_.set_status_position(static_cast<uint8_t>((settings_.status_position() + 1) % 3));
 }
 
-void Viewer::colour_setup(int16_t&) {
+void Viewer::colour_setup(int64_t&) {
   colours_.colour_setup();
 }
 
-void Viewer::save_configuration(int16_t&) {
+void Viewer::save_configuration(int64_t&) {
   // A save that fails keeps the settings in force and says why; one that
   // succeeds says nothing.
   int error = 0;
@@ -353,19 +352,19 @@ void Viewer::save_configuration(int16_t&) {
   }
 }
 
-void Viewer::show_help(int16_t&) {
+void Viewer::show_help(int64_t&) {
   dialogs_.show_help(help_page(page_step(laid_out_.rows), view_.jump_width));
 }
 
-void Viewer::suspend(int16_t&) {
+void Viewer::suspend(int64_t&) {
   pc_.suspend_program();
 }
 
-void Viewer::ask_to_leave(int16_t&) {
+void Viewer::ask_to_leave(int64_t&) {
   keep_viewing_ = confirm_exit();
 }
 
-void Viewer::leave(int16_t&) {
+void Viewer::leave(int64_t&) {
   keep_viewing_ = 0;
 }
 

@@ -60,13 +60,13 @@ struct ConfigLocation {
 struct UndoView {
   int64_t top_line = 0;
   int16_t marker_row = 0;
-  int16_t column_offset = 0;
+  int32_t column_offset = 0;
   int64_t mark_start = 0;
   int64_t mark_stop = 0;
-  int16_t line_count = 0;
+  int64_t line_count = 0;
   // The count the step left; lines that arrive later (a followed file)
   // stay when it is undone.
-  int16_t after_count = 0;
+  int64_t after_count = 0;
 };
 
 class Viewer {
@@ -86,86 +86,91 @@ class Viewer {
         chooser_(chooser),
         names_(names),
         config_(config),
-        follower_(follower) {}
+        follower_(follower) {
+    find_state_.work = &work_;
+  }
 
   // Views the text from its top. Returns kAppendFile or kChooseFile when the
   // user asked for another file, kLeaveViewer when the user left.
-  uint16_t view_file(const char* name, int16_t& line_count);
+  uint16_t view_file(const char* name, int64_t& line_count);
 
   // 0 when the user confirms leaving, 1 otherwise.
   int16_t confirm_exit();
 
   ColourPage& colour_page() { return colours_; }
+  // The status row's progress for long work, begun as `what`.
+  WorkProgress& progress(const char* what) { return work_.start(what); }
+  StatusProgress& work() { return work_; }
 
  private:
-  void redraw(int16_t line_count);
+  void redraw(int64_t line_count);
   // The next key of the command loop, the page following the screen's size
   // and the followed file while it waits.
-  CommandKey next_command_key(int16_t& line_count);
+  CommandKey next_command_key(int64_t& line_count);
   // Adds what has arrived of the followed file and shows it.
-  void follow_arrivals(int16_t& line_count);
+  void follow_arrivals(int64_t& line_count);
   // Whether the page shows the end-of-file line after a move from the top,
   // as End leaves it.
-  bool shows_end(int16_t line_count) const;
+  bool shows_end(int64_t line_count) const;
   TextGeometry screen_size() const;
   // Alt-D and Alt-M: takes the removed lines off the count, pulls the top
   // line back and empties the find string.
-  void mass_delete(int16_t& line_count, const char* file_name);
+  void mass_delete(int64_t& line_count, const char* file_name);
   // After a command: one view per step of the table's history, the view
   // from before the command for each step it added; a load, which ends the
   // history, forgets them.
-  void note_steps(UndoView before, int16_t line_count);
-  UndoView undo_view(int16_t line_count) const;
+  void note_steps(UndoView before, int64_t line_count);
+  UndoView undo_view(int64_t line_count) const;
   MarkerMode marker_mode() const;
-  bool current_may_be_marked(int16_t line_count) const;
+  bool current_may_be_marked(int64_t line_count) const;
 
   // The commands, run through the command table (commands.cc).
   friend struct CommandRows;
-  void line_up(int16_t& line_count);
-  void line_down(int16_t& line_count);
-  void previous_page(int16_t& line_count);
-  void next_page(int16_t& line_count);
-  void top_of_file(int16_t& line_count);
-  void end_of_file(int16_t& line_count);
-  void to_block_start(int16_t& line_count);
-  void to_block_stop(int16_t& line_count);
-  void column_left(int16_t& line_count);
-  void column_right(int16_t& line_count);
-  void columns_left(int16_t& line_count);
-  void columns_right(int16_t& line_count);
-  void first_column(int16_t& line_count);
-  void go_to_line(int16_t& line_count);
-  void find_text(int16_t& line_count);
-  void find_again(int16_t& line_count);
-  void toggle_case_sense(int16_t& line_count);
-  void mark_block_start(int16_t& line_count);
-  void mark_block_stop(int16_t& line_count);
-  void export_block(int16_t& line_count);
-  void delete_block(int16_t& line_count);
-  void delete_line(int16_t& line_count);
-  void discard_lines(int16_t& line_count);
-  void keep_lines(int16_t& line_count);
-  void undo(int16_t& line_count);
-  void mass_delete_from_file(int16_t& line_count);
-  void delete_blank_lines(int16_t& line_count);
-  void set_delete_file_name(int16_t& line_count);
-  void merge(int16_t& line_count);
-  void show_file_statistics(int16_t& line_count);
-  void show_line_length(int16_t& line_count);
-  void show_version(int16_t& line_count);
-  void toggle_controls(int16_t& line_count);
-  void toggle_eight_bit(int16_t& line_count);
-  void toggle_line_numbers(int16_t& line_count);
-  void cycle_marker_style(int16_t& line_count);
-  void toggle_anchor(int16_t& line_count);
-  void cycle_status_position(int16_t& line_count);
-  void colour_setup(int16_t& line_count);
-  void save_configuration(int16_t& line_count);
-  void view_dos_screen(int16_t& line_count);
-  void show_help(int16_t& line_count);
-  void ask_to_leave(int16_t& line_count);
-  void leave(int16_t& line_count);
-  void suspend(int16_t& line_count);
+  void line_up(int64_t& line_count);
+  void line_down(int64_t& line_count);
+  void previous_page(int64_t& line_count);
+  void next_page(int64_t& line_count);
+  void top_of_file(int64_t& line_count);
+  void end_of_file(int64_t& line_count);
+  void to_block_start(int64_t& line_count);
+  void to_block_stop(int64_t& line_count);
+  void column_left(int64_t& line_count);
+  void column_right(int64_t& line_count);
+  void columns_left(int64_t& line_count);
+  void columns_right(int64_t& line_count);
+  void first_column(int64_t& line_count);
+  void go_to_line(int64_t& line_count);
+  void find_text(int64_t& line_count);
+  void find_again(int64_t& line_count);
+  void toggle_case_sense(int64_t& line_count);
+  void mark_block_start(int64_t& line_count);
+  void mark_block_stop(int64_t& line_count);
+  void export_block(int64_t& line_count);
+  void delete_block(int64_t& line_count);
+  void delete_line(int64_t& line_count);
+  void discard_lines(int64_t& line_count);
+  void keep_lines(int64_t& line_count);
+  void undo(int64_t& line_count);
+  void mass_delete_from_file(int64_t& line_count);
+  void delete_blank_lines(int64_t& line_count);
+  void set_delete_file_name(int64_t& line_count);
+  void merge(int64_t& line_count);
+  void show_file_statistics(int64_t& line_count);
+  void show_line_length(int64_t& line_count);
+  void show_version(int64_t& line_count);
+  void toggle_controls(int64_t& line_count);
+  void toggle_eight_bit(int64_t& line_count);
+  void toggle_line_numbers(int64_t& line_count);
+  void cycle_marker_style(int64_t& line_count);
+  void toggle_anchor(int64_t& line_count);
+  void cycle_status_position(int64_t& line_count);
+  void colour_setup(int64_t& line_count);
+  void save_configuration(int64_t& line_count);
+  void view_dos_screen(int64_t& line_count);
+  void show_help(int64_t& line_count);
+  void ask_to_leave(int64_t& line_count);
+  void leave(int64_t& line_count);
+  void suspend(int64_t& line_count);
 
   Machine& pc_;
   Screen& scr_;
@@ -190,6 +195,7 @@ class Viewer {
   std::vector<UndoView> undo_views_;
   // The view when the viewer returned for an append or another file.
   UndoView returned_view_;
+  StatusProgress work_{pc_, scr_, settings_, status_, &page_};
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};

@@ -7,25 +7,23 @@
 #include "ui/dialogs.h"
 
 namespace kivo {
+namespace {
 
-bool StatusProgress::proceed(uint64_t done, uint64_t total) {
-  while (!stopped_ && pc_.dos_key_available()) {
-    const uint8_t key = pc_.dos_read_key();
-    if (key == 0) {
-      pc_.dos_read_key();  // an extended key, read whole
-    } else if (key == kEscChar) {
-      stopped_ = true;
-    }
-  }
-  if (stopped_) return false;
-  if (pc_.elapsed_ms() - start_ms_ >= kQuietWorkMs && total > 0) {
-    const int percent = static_cast<int>(std::min<uint64_t>(done * 100 / total, 100));
-    if (percent != shown_percent_) show(percent);
-  }
-  return true;
+constexpr uint64_t kRedrawEveryMs = 100;
+
+}  // namespace
+
+StatusProgress& StatusProgress::start(const char* what) {
+  what_ = what;
+  started_ms_ = pc_.elapsed_ms();
+  shown_percent_ = -1;
+  stopped_ = false;
+  return *this;
 }
 
-void StatusProgress::show(int percent) {
+void StatusProgress::draw(uint64_t done, uint64_t total) {
+  const int percent = static_cast<int>(total == 0 ? 0 : std::min<uint64_t>(done * 100 / total, 100));
+  if (percent == shown_percent_) return;
   shown_percent_ = percent;
   char text[kMaxScreenCols + 1];
   const int columns = std::min<int>(scr_.bios_screen_columns(), kMaxScreenCols);
@@ -37,8 +35,24 @@ void StatusProgress::show(int percent) {
   }
   text[columns] = '\0';
   scr_.set_text_attr(settings_.status_attr());
-  scr_.scr_goto(row_, 0);
+  scr_.scr_goto(status_.status_row(), 0);
   scr_.scr_puts(text);
+  // The row may be one of the page's (no status line shown).
+  if (page_ != nullptr) page_->invalidate();
+}
+
+bool StatusProgress::proceed(uint64_t done, uint64_t total) {
+  // An Esc typed before the work or during it; the other keys stay.
+  if (stopped_ || pc_.take_typed_char(kEscChar)) {
+    stopped_ = true;
+    return false;
+  }
+  const uint64_t now = pc_.elapsed_ms();
+  if (now - started_ms_ < quiet_ms_) return true;
+  if (shown_percent_ >= 0 && now - drawn_ms_ < kRedrawEveryMs) return true;
+  drawn_ms_ = now;
+  draw(done, total);
+  return true;
 }
 
 }  // namespace kivo

@@ -1,7 +1,8 @@
-// The progress of long work on the text (a mass deletion), shown on the
-// status line once the work has taken a quarter second, and Esc, which
-// stops it at its next report. Other keys typed meanwhile are dropped: they
-// were typed for a screen that was not there.
+// Progress of long work on the text (a load, a find, a mass deletion) on
+// the status row, and Esc to stop it. Work that ends within a quarter
+// second shows nothing; past it the row shows how far the work has gone,
+// and an Esc typed (then or before) stops the work, keeping what was done.
+// Other keys typed meanwhile stay for the commands after it.
 #ifndef KIVO_APP_WORK_PROGRESS_H_
 #define KIVO_APP_WORK_PROGRESS_H_
 
@@ -11,6 +12,8 @@
 #include "host/machine.h"
 #include "screen/screen.h"
 #include "text/progress.h"
+#include "view/page.h"
+#include "view/status_line.h"
 
 namespace kivo {
 
@@ -18,28 +21,32 @@ inline constexpr uint64_t kQuietWorkMs = 250;
 
 class StatusProgress final : public WorkProgress {
  public:
-  // row: where the status line stands (any row when none is shown).
-  StatusProgress(Machine& pc, Screen& scr, const Settings& settings, int16_t row, const char* what)
-      : pc_(pc),
-        scr_(scr),
-        settings_(settings),
-        row_(row),
-        what_(what),
-        start_ms_(pc.elapsed_ms()) {}
+  // page: the page whose row the progress may draw over (none shown), to
+  // be drawn whole afterwards; null when the work redraws it anyway.
+  StatusProgress(Machine& pc, Screen& scr, const Settings& settings, const StatusLine& status,
+                 Page* page)
+      : pc_(pc), scr_(scr), settings_(settings), status_(status), page_(page) {}
 
+  // Begins a piece of work that the row names `what` ("Loading").
+  StatusProgress& start(const char* what);
   bool proceed(uint64_t done, uint64_t total) override;
-  // Whether Esc stopped the work.
+  // Whether Esc stopped the work last started.
   bool stopped() const { return stopped_; }
+  // How long work goes before it shows (tests shorten it).
+  void set_quiet_ms(uint64_t quiet_ms) { quiet_ms_ = quiet_ms; }
 
  private:
-  void show(int percent);
+  void draw(uint64_t done, uint64_t total);
 
   Machine& pc_;
   Screen& scr_;
   const Settings& settings_;
-  int16_t row_;
-  const char* what_;
-  uint64_t start_ms_;
+  const StatusLine& status_;
+  Page* page_;
+  const char* what_ = "";
+  uint64_t quiet_ms_ = kQuietWorkMs;
+  uint64_t started_ms_ = 0;
+  uint64_t drawn_ms_ = 0;
   int shown_percent_ = -1;
   bool stopped_ = false;
 };

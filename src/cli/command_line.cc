@@ -19,15 +19,15 @@ constexpr char kStdinArgument[] = "-";
 constexpr size_t kLineDigits = 19;
 
 constexpr char kUsage[] =
-    "Usage: kivo [-f] [+LINE] [--] FILE...\n"
-    "       COMMAND | kivo [+LINE]\n";
+    "Usage: kivo [-f] [+LINE] [--lines=N] [--] FILE...\n"
+    "       COMMAND | kivo [+LINE] [--lines=N]\n";
 
 // --help: this, the keys (from the command table), and kHelpAfterKeys.
 constexpr char kHelpBeforeKeys[] =
     "kivo - a full-screen viewer and line trimmer for text files\n"
     "\n"
-    "Usage: kivo [-f] [+LINE] [--] FILE...\n"
-    "       COMMAND | kivo [+LINE]\n"
+    "Usage: kivo [-f] [+LINE] [--lines=N] [--] FILE...\n"
+    "       COMMAND | kivo [+LINE] [--lines=N]\n"
     "\n"
     "Shows a FILE a page at a time; names may hold the wildcards * and ?, and\n"
     "\"-\", or no FILE with a pipe, is standard input. Files are only read: lines\n"
@@ -42,6 +42,10 @@ constexpr char kHelpBeforeKeys[] =
     "              shows the end and keeps showing it as the file grows, and a\n"
     "              FILE replaced or cut (a rotated log) is read from its start\n"
     "  +LINE       start with line LINE under the marker\n"
+    "  --lines=N   hold up to N lines, each whole up to 65,535 bytes; 0 holds\n"
+    "              as many as memory does (also KIVO_LINES=N). Without it the\n"
+    "              table holds 9,998 lines read in pieces of 1,031 characters,\n"
+    "              and a file cut short is named on leaving\n"
     "  --          end of the options: what follows are file names\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
@@ -150,6 +154,13 @@ CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_i
       return answer(kHelpStatus, std::string("kivo ") + KIVO_VERSION + "\n", "");
     } else if (options && (arg == "-f" || arg == "--follow")) {
       c.follow = true;
+    } else if (options && arg.rfind("--lines=", 0) == 0) {
+      if (!all_digits(arg, std::strlen("--lines=")) || arg.size() > std::strlen("--lines=") + 18) {
+        return answer(kBadOptionStatus, "",
+                      "kivo: --lines takes a number of lines (0: as many as memory holds), not \"" +
+                          arg.substr(std::strlen("--lines=")) + "\"\n" + kUsage);
+      }
+      c.lines = arg.substr(std::strlen("--lines="));
     } else if (options && arg.size() > 1 && arg[0] == '+' && all_digits(arg, 1)) {
       c.keys = goto_keys(arg.substr(1));
     } else if (options && arg.size() > 1 && arg[0] == '-') {

@@ -33,6 +33,10 @@ struct CommandLine {
   std::string keys;
   // ...and whether the file viewed is followed as it grows (--follow, -f).
   bool follow = false;
+  // ...and --lines=N's N, the line table's capacity (0: as many lines as
+  // memory holds), or empty for the program's own (KIVO_LINES, else the
+  // DOS table's 9,998).
+  std::string lines;
 };
 
 CommandLine read_command_line(const std::vector<std::string>& args, bool stdin_is_terminal);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/text_cuts.h"
 #include "cli/command_line.h"
 #include "host/keys.h"
 #include "term/standard_input.h"
@@ -61,6 +62,8 @@ StartRequest start_request(const std::vector<std::string>& args) {
   StartRequest request;
   request.args = file_arguments(line.files, stdin_path);
   request.keys = line.keys;
+  if (!line.lines.empty()) request.environment.emplace_back(kLinesVariable, line.lines);
+  if (line.reads_stdin) request.environment.emplace_back(kStdinVariable, stdin_path);
   request.wait_ending_keys = {{key_for_char(3), kInterruptStatus},  // Ctrl-C
                               {extended_key(ext::kAltX), 0}};
   request.notices.message_prefix = kMessagePrefix;

@@ -1,5 +1,7 @@
 #include "host/heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 namespace kivo {
@@ -15,7 +17,54 @@ void* Heap::heap_alloc_raw(size_t bytes) {
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
+namespace {
+
+// Fresh memory for a large block, as huge pages where the host has them;
+// null when there is none.
+void* map_large(size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  (void)madvise(block, bytes, MADV_HUGEPAGE);  // a hint, as is the faulting in
+  return block;
+}
+
+void fault_in(void* block, size_t bytes) {
+  (void)madvise(block, bytes, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+Heap::~Heap() {
+  if (filler_.joinable()) filler_.join();
+  if (spare_ != nullptr) munmap(spare_, spare_bytes_);
+  for (const auto& [block, bytes] : large_) munmap(block, bytes);
+}
+
+void* Heap::heap_alloc_large(size_t bytes) {
+  if (!allowed(bytes)) return nullptr;
+  if (filler_.joinable()) filler_.join();
+  void* block = nullptr;
+  if (spare_ != nullptr && spare_bytes_ == bytes) {
+    block = spare_;
+  } else {
+    if (spare_ != nullptr) munmap(spare_, spare_bytes_);
+    block = map_large(bytes);
+    if (block == nullptr) return nullptr;
+    fault_in(block, bytes);
+  }
+  spare_ = map_large(bytes);
+  spare_bytes_ = bytes;
+  if (spare_ != nullptr) filler_ = std::thread(fault_in, spare_, bytes);
+  large_.emplace(block, bytes);
+  return block;
+}
+
 void Heap::heap_free(void* block) {
+  if (const auto it = large_.find(block); it != large_.end()) {
+    munmap(block, it->second);
+    large_.erase(it);
+    return;
+  }
   if (!arena_.release(block)) std::free(block);
 }
 

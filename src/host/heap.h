@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <unordered_map>
 
 #include "host/arena.h"
 
@@ -32,6 +34,12 @@ class Heap {
   // memory is left.
   void* heap_alloc(size_t bytes);
   void* heap_alloc_raw(size_t bytes);
+  // A block of megabytes for a large text, taken as huge pages where the
+  // host offers them and faulted in whole, so that filling it costs a few
+  // page faults rather than one per 4 KB; null when no memory is left.
+  // While it is filled, a second thread readies the next block of the
+  // size, so that the kernel clears its pages on another core.
+  void* heap_alloc_large(size_t bytes);
   void heap_free(void* block);
 
   // Told that a file of about `bytes` is about to be loaded line by line,
@@ -41,13 +49,18 @@ class Heap {
  protected:
   // Without a gate every allocation the host can satisfy succeeds.
   explicit Heap(AllocationGate* gate) : gate_(gate) {}
-  ~Heap() = default;
+  ~Heap();
 
  private:
   bool allowed(size_t bytes) { return gate_ == nullptr || gate_->allow(bytes); }
 
   AllocationGate* gate_;
   Arena arena_;
+  std::unordered_map<void*, size_t> large_;  // heap_alloc_large's blocks and their sizes
+  // The next large block, being faulted in by `filler_`.
+  void* spare_ = nullptr;
+  size_t spare_bytes_ = 0;
+  std::thread filler_;
 };
 
 }  // namespace kivo

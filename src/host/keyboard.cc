@@ -35,6 +35,18 @@ bool Keyboard::dos_key_available() {
   return pending_scan_ >= 0 || !stuffed_.empty() || console_.key_waiting();
 }
 
+bool Keyboard::take_typed_char(uint8_t ascii) {
+  console_.take_over();
+  while (console_.key_waiting()) stuffed_.push_back(console_.next_key());
+  for (auto k = stuffed_.begin(); k != stuffed_.end(); ++k) {
+    if (!k->extended() && k->ascii == ascii) {
+      stuffed_.erase(k);
+      return true;
+    }
+  }
+  return false;
+}
+
 int Keyboard::wait_for_input() {
   for (;;) {
     const int why = wait_for_input(-1);

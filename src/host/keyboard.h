@@ -29,6 +29,11 @@ class Keyboard {
   // INT 21h 0Bh: whether a key is waiting (the second code of an extended
   // key counts).
   bool dos_key_available();
+  // Whether the character's key has been typed: the keys typed so far go
+  // into the key buffer, and the first key of that character among them
+  // is taken out; every other key stays for the program's next reads (so
+  // that long work can watch for Esc without losing keys typed ahead).
+  bool take_typed_char(uint8_t ascii);
   // The idle wait a PC program makes between keys (DOS's idle call): returns
   // kInputKey once a key can be read without waiting, or
   // kInputScreenChanged when the text mode's size changed during the wait

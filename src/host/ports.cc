@@ -7,6 +7,7 @@
 namespace kivo {
 
 const char* ProcessEnvironment::variable(const char* name) {
+  if (const auto it = set_.find(name); it != set_.end()) return it->second.c_str();
   return std::getenv(name);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "host/keys.h"
@@ -88,6 +90,11 @@ class Clock {
 class ProcessEnvironment final : public Environment {
  public:
   const char* variable(const char* name) override;
+  // Gives the variable this value for the program, whatever the process's.
+  void set(const std::string& name, const std::string& value) { set_[name] = value; }
+
+ private:
+  std::map<std::string, std::string> set_;
 };
 
 class ProcessClock final : public Clock {

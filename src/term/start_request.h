@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/keys.h"
@@ -60,6 +61,8 @@ struct StartRequest {
   std::vector<std::string> args;
   // Typed into the key buffer at the program's first idle wait.
   std::string keys;
+  // Variables the program's environment holds in place of the process's.
+  std::vector<std::pair<std::string, std::string>> environment;
   std::vector<EndingKey> wait_ending_keys;
   TerminalNotices notices;
 };

@@ -293,6 +293,7 @@ void TerminalMachine::run(Program program, const StartRequest& request) {
   notices_ = request.notices;
   wait_ending_keys_ = request.wait_ending_keys;
   stuff_keys(request.keys);
+  for (const auto& [name, value] : request.environment) environment.set(name, value);
   std::vector<std::string> expanded = program_arguments(request.args);
   posix.set_growing(arriving_input_path());
   // The program reads the screen's size before its first BIOS call, so the

@@ -28,7 +28,7 @@ bool Follower::open_name() {
   return true;
 }
 
-void Follower::start(const char* name, bool asked, int16_t& line_count) {
+void Follower::start(const char* name, bool asked, int64_t& line_count) {
   stop();
   name_ = name;
   if (!open_name()) return;
@@ -43,7 +43,7 @@ void Follower::start(const char* name, bool asked, int16_t& line_count) {
   pc_.dos_seek(handle_, 0, kFromEnd);
 }
 
-void Follower::note_unfinished(uint64_t size, int16_t line_count) {
+void Follower::note_unfinished(uint64_t size, int64_t line_count) {
   if (size == 0 || line_count <= 0) return;
   char last = '\n';
   pc_.dos_seek(handle_, -1, kFromEnd);
@@ -56,7 +56,7 @@ void Follower::note_unfinished(uint64_t size, int16_t line_count) {
   line_start_ = size - for_now_bytes_;
 }
 
-void Follower::take_back_unfinished(FollowReport& report, int16_t& line_count) {
+void Follower::take_back_unfinished(FollowReport& report, int64_t& line_count) {
   const char* shown = for_now_;
   for_now_ = nullptr;
   // A line the user has removed, or that is no longer last, stays as it is.
@@ -68,7 +68,7 @@ void Follower::take_back_unfinished(FollowReport& report, int16_t& line_count) {
   position_ -= for_now_bytes_;
 }
 
-void Follower::show_unfinished(FollowReport& report, int16_t& line_count) {
+void Follower::show_unfinished(FollowReport& report, int64_t& line_count) {
   if (position_ == line_start_ || for_now_ != nullptr) return;
   const LoadResult shown = lines_.finish_arriving();
   add(shown, report, line_count);
@@ -83,13 +83,13 @@ void Follower::stop() {
   handle_ = -1;
 }
 
-void Follower::add(const LoadResult& result, FollowReport& report, int16_t& line_count) {
-  line_count = static_cast<int16_t>(line_count + result.lines);
-  report.added.lines = static_cast<int16_t>(report.added.lines + result.lines);
+void Follower::add(const LoadResult& result, FollowReport& report, int64_t& line_count) {
+  line_count += result.lines;
+  report.added.lines += result.lines;
   if (result.status != LoadStatus::kComplete) report.added.status = result.status;
 }
 
-bool Follower::read_on(FollowReport& report, int16_t& line_count) {
+bool Follower::read_on(FollowReport& report, int64_t& line_count) {
   char buf[kReadBytes];
   for (uint64_t done = 0; done < kLookBytes;) {
     const DosResult got = pc_.dos_read(handle_, buf, kReadBytes);
@@ -112,7 +112,7 @@ bool Follower::read_on(FollowReport& report, int16_t& line_count) {
   return true;
 }
 
-void Follower::restart(FollowReport& report, FollowChange why, int16_t& line_count) {
+void Follower::restart(FollowReport& report, FollowChange why, int64_t& line_count) {
   // The old file's last line has ended with it.
   add(lines_.finish_arriving(), report, line_count);
   for_now_ = nullptr;
@@ -120,7 +120,7 @@ void Follower::restart(FollowReport& report, FollowChange why, int16_t& line_cou
   position_ = line_start_ = 0;
 }
 
-FollowReport Follower::look(int16_t& line_count) {
+FollowReport Follower::look(int64_t& line_count) {
   FollowReport report;
   if (!active()) return report;
   DosFileStatus named;

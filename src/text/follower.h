@@ -53,29 +53,29 @@ class Follower {
   // (line_count lines): always when `asked`, else only while the machine
   // still writes it (DosFileStatus::growing). A last line that had no line
   // end yet stands for now. Following an earlier file stops.
-  void start(const char* name, bool asked, int16_t& line_count);
+  void start(const char* name, bool asked, int64_t& line_count);
   void stop();
   bool active() const { return handle_ >= 0; }
 
   // Adds what has arrived since the last look, raising line_count.
-  FollowReport look(int16_t& line_count);
+  FollowReport look(int64_t& line_count);
 
  private:
   // Reads on from the position, at most kLookBytes: false at the file's end.
-  bool read_on(FollowReport& report, int16_t& line_count);
+  bool read_on(FollowReport& report, int64_t& line_count);
   // Opens the name and notes which file it is; false when it cannot be opened.
   bool open_name();
   // Notes the table's last line as one that stands for now when the file
   // does not end with a line end.
-  void note_unfinished(uint64_t size, int16_t line_count);
+  void note_unfinished(uint64_t size, int64_t line_count);
   // Takes a last line that stands for now back out of the table, to read
   // it again with what follows it.
-  void take_back_unfinished(FollowReport& report, int16_t& line_count);
+  void take_back_unfinished(FollowReport& report, int64_t& line_count);
   // Shows the unfinished line the table holds back, for now.
-  void show_unfinished(FollowReport& report, int16_t& line_count);
+  void show_unfinished(FollowReport& report, int64_t& line_count);
   // Starts again at the start of the file now open.
-  void restart(FollowReport& report, FollowChange why, int16_t& line_count);
-  void add(const LoadResult& result, FollowReport& report, int16_t& line_count);
+  void restart(FollowReport& report, FollowChange why, int64_t& line_count);
+  void add(const LoadResult& result, FollowReport& report, int64_t& line_count);
 
   Machine& pc_;
   LineStore& lines_;

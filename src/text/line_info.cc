@@ -11,11 +11,11 @@ bool is_blank(char c) {
 
 }  // namespace
 
-ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_count) {
-  const int first = std::max<int>(mark_start, 0);
-  const int last = std::min<int>(mark_stop, line_count - 1);
-  if (last < first) return ExportRange{static_cast<int16_t>(first), 0};
-  return ExportRange{static_cast<int16_t>(first), static_cast<int16_t>(last - first + 1)};
+ExportRange export_range(int64_t mark_start, int64_t mark_stop, int64_t line_count) {
+  const int64_t first = std::max<int64_t>(mark_start, 0);
+  const int64_t last = std::min<int64_t>(mark_stop, line_count - 1);
+  if (last < first) return ExportRange{first, 0};
+  return ExportRange{first, last - first + 1};
 }
 
 int64_t goto_top_line(int64_t n, int16_t marker_row, int64_t line_count) {

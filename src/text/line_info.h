@@ -13,14 +13,14 @@ namespace kivo {
 
 // The lines an export writes: `count` line-table indexes from `first`.
 struct ExportRange {
-  int16_t first = 0;
-  int16_t count = 0;
+  int64_t first = 0;
+  int64_t count = 0;
 };
 
 // The file lines of the block mark_start..mark_stop: none when the marks
 // are reversed, and never the end-of-file line or the empty entries after
 // it, however far the marks reach.
-ExportRange export_range(int16_t mark_start, int16_t mark_stop, int16_t line_count);
+ExportRange export_range(int64_t mark_start, int64_t mark_stop, int64_t line_count);
 
 // The top line that brings line n (counted from 1) under the marker: n is
 // raised to marker_row + 1 and lowered to line_count first, and the top

@@ -5,285 +5,18 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "dos/dos_file.h"
 
 namespace kivo {
-
-LineStore::LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener)
-    : pc_(pc), longest_line_(longest_line), listener_(listener) {
-  std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
-  entries_[0] = end_line_;
-}
-
-LineStore::~LineStore() {
-  end_history();
-  for (char*& line : entries_) {
-    if (line != nullptr && line != end_line_) pc_.heap_free(line);
-    line = nullptr;
-  }
-}
-
-std::span<char* const> LineStore::from(int index) const {
-  if (index < 0 || index >= kTableEntries) return {};
-  return std::span<char* const>(entries_ + index, static_cast<size_t>(kTableEntries - index));
-}
-
-std::optional<size_t> LineStore::line_length(int i) const {
-  const char* text = line(i);
-  if (text == nullptr) return std::nullopt;
-  return std::strlen(text);
-}
-
-int LineStore::open(DosFile& file, const char* name) {
-  // A name longer than the file name buffer is refused, never cut.
-  if (std::strlen(name) >= kNameBufferBytes) return ENAMETOOLONG;
-  // Its text would be the keys typed.
-  DosFileStatus status;
-  if (pc_.dos_file_status(name, status) == 0 && status.terminal) return kErrorIsTerminal;
-  return file.open(name, "r");
-}
-
-int LineStore::read_line(DosFile& file) {
-  const size_t got = file.read_line(read_buffer_, kReadChars + 1);
-  if (got == 0) return -1;
-  size_t len = got;
-  while (len > 0 && read_buffer_[len - 1] == '\0') --len;
-  for (char* p = read_buffer_;
-       (p = static_cast<char*>(std::memchr(p, '\0', read_buffer_ + len - p)));) {
-    *p++ = '\x01';
-  }
-  if (static_cast<int>(len) > longest_line_) longest_line_ = static_cast<int16_t>(len);
-  if (len == 0 || read_buffer_[len - 1] != '\n') read_buffer_[len++] = '\n';
-  read_buffer_[len] = '\0';
-  return static_cast<int>(len);
-}
-
-LoadStatus LineStore::store(int length, int& at) {
-  if (at == kMaxFileLines) return LoadStatus::kLineLimit;
-  auto* block = static_cast<char*>(pc_.heap_alloc_raw(static_cast<size_t>(length) + 1));
-  if (block == nullptr) {
-    // The line before is given up too, leaving some memory free.
-    if (at > 0) {
-      --at;
-      if (append_step_ != nullptr && at < append_first_) {
-        // A line from before the append: the step keeps it for undo.
-        append_step_->removed.emplace_back(at, entries_[at]);
-      } else {
-        pc_.heap_free(entries_[at]);
-      }
-      entries_[at] = nullptr;
-    }
-    return LoadStatus::kOutOfMemory;
-  }
-  std::memcpy(block, read_buffer_, static_cast<size_t>(length) + 1);
-  entries_[at++] = block;
-  return LoadStatus::kComplete;
-}
-
-LoadResult LineStore::load_file(const char* name) {
-  end_history();
-  listener_.text_replaced();
-  std::fill(std::begin(entries_), std::end(entries_), nullptr);
-  arriving_.clear();
-  DosFile file(pc_);
-  if (const int error = open(file, name); error != 0) {
-    entries_[0] = end_line_;  // the empty text
-    return LoadResult{LoadStatus::kOpenFailed, 0, error};
-  }
-  return load_open(file, name);
-}
-
-LoadResult LineStore::reload_file(const char* name) {
-  DosFile file(pc_);
-  if (const int error = open(file, name); error != 0) {
-    return LoadResult{LoadStatus::kOpenFailed, 0, error};
-  }
-  free_lines();
-  listener_.text_replaced();
-  std::fill(std::begin(entries_), std::end(entries_), nullptr);
-  arriving_.clear();
-  return load_open(file, name);
-}
-
-LoadResult LineStore::load_open(DosFile& file, const char* name) {
-  const int first_page = listener_.first_page_lines();
-  int n = 0;
-  LoadStatus status = LoadStatus::kComplete;
-  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
-    status = store(length, n);
-    if (status == LoadStatus::kComplete && n == first_page) {
-      listener_.first_page_ready(name, *this);
-    }
-  }
-  entries_[n] = end_line_;
-  entries_[n + 1] = nullptr;
-  if (status == LoadStatus::kComplete && file.read_skipped()) status = LoadStatus::kReadFault;
-  file.close();
-  return LoadResult{status, static_cast<int16_t>(n), 0};
-}
-
-LoadResult LineStore::append_file(const char* name) {
-  int e = 0;
-  while (e < kTableEntries && entries_[e] != nullptr) ++e;
-  e = std::max(e - 1, 0);  // the end-of-file line, which appending overwrites
-  const int first = e;
-  DosFile file(pc_);
-  if (const int error = open(file, name); error != 0) {
-    return LoadResult{LoadStatus::kOpenFailed, 0, error};
-  }
-  Step step;
-  const LoadStatus status = append_open(file, e, step);
-  step.added_first = first;
-  step.added_count = std::max(e - first, 0);
-  if (step.added_count > 0 || !step.removed.empty()) history_.push_back(std::move(step));
-  return LoadResult{status, static_cast<int16_t>(e - first), 0};
-}
-
-LoadStatus LineStore::append_open(DosFile& file, int& e, Step& step) {
-  append_first_ = e;
-  append_step_ = &step;
-  LoadStatus status = LoadStatus::kComplete;
-  for (int length; status == LoadStatus::kComplete && (length = read_line(file)) >= 0;) {
-    status = store(length, e);
-  }
-  append_step_ = nullptr;
-  entries_[e] = end_line_;
-  entries_[e + 1] = nullptr;
-  if (status == LoadStatus::kComplete && file.read_skipped()) status = LoadStatus::kReadFault;
-  file.close();
-  return status;
-}
-
-LoadResult LineStore::merge_file(const char* name, int16_t index, int16_t old_count) {
-  const size_t steps = history_.size();
-  LoadResult result = append_file(name);
-  const int16_t total = static_cast<int16_t>(old_count + result.lines);
-  if (index >= 0 && index < old_count && total > old_count) {
-    // Moves table entries only: the new lines go in front of line `index`.
-    std::rotate(entries_ + index, entries_ + old_count, entries_ + total);
-    if (history_.size() > steps) history_.back().added_first = index;
-  }
-  result.lines = total;
-  return result;
-}
-
-int LineStore::end_index() const {
-  int e = 0;
-  while (e < kTableEntries && entries_[e] != nullptr && entries_[e] != end_line_) ++e;
-  return e;
-}
-
-LoadStatus LineStore::store_arrived(std::string_view piece, int& at) {
-  size_t len = piece.size();
-  while (len > 0 && piece[len - 1] == '\0') --len;
-  std::memcpy(read_buffer_, piece.data(), len);
-  std::replace(read_buffer_, read_buffer_ + len, '\0', '\x01');
-  if (static_cast<int>(len) > longest_line_) longest_line_ = static_cast<int16_t>(len);
-  if (len == 0 || read_buffer_[len - 1] != '\n') read_buffer_[len++] = '\n';
-  read_buffer_[len] = '\0';
-  const LoadStatus status = store(static_cast<int>(len), at);
-  entries_[at] = end_line_;
-  entries_[at + 1] = nullptr;
-  return status;
-}
-
-LoadResult LineStore::append_arriving(std::string_view bytes) {
-  int at = end_index();
-  const int first = at;
-  LoadStatus status = LoadStatus::kComplete;
-  for (size_t i = 0; i < bytes.size() && status == LoadStatus::kComplete; ++i) {
-    const char c = bytes[i];
-    if (c == '\n' && !arriving_.empty() && arriving_.back() == '\r') arriving_.pop_back();
-    // A piece holds at most kReadChars characters, its line feed included,
-    // as a load reads them; a line feed that does not fit is a line of its own.
-    if (arriving_.size() == static_cast<size_t>(kReadChars)) {
-      status = store_arrived(arriving_, at);
-      arriving_.clear();
-      if (status != LoadStatus::kComplete) break;
-    }
-    arriving_.push_back(c);
-    if (c == '\n') {
-      status = store_arrived(arriving_, at);
-      arriving_.clear();
-    }
-  }
-  return LoadResult{status, static_cast<int16_t>(at - first), 0};
-}
-
-LoadResult LineStore::finish_arriving() {
-  if (arriving_.empty()) return LoadResult{};
-  int at = end_index();
-  const int first = at;
-  const LoadStatus status = store_arrived(arriving_, at);
-  arriving_.clear();
-  return LoadResult{status, static_cast<int16_t>(at - first), 0};
-}
-
-int16_t LineStore::withdraw_arrived_line(int index) {
-  if (delete_line(index) != 1) return 0;
-  pc_.heap_free(history_.back().removed.front().second);
-  history_.pop_back();
-  return 1;
-}
-
-int16_t LineStore::delete_line(int index) {
-  if (index < 0 || index >= kTableEntries) return 0;
-  char* line = entries_[index];
-  if (line == nullptr || line == end_line_) return 0;
-  history_.push_back(Step{{{index, line}}, 0, 0});
-  // Every later entry moves down, the end-of-file line and the empty entry
-  // that ends the table with them.
-  int last = index + 1;
-  while (last < kTableEntries - 1 && entries_[last] != nullptr) ++last;
-  std::memmove(entries_ + index, entries_ + index + 1,
-               sizeof(char*) * static_cast<size_t>(last - index));
-  entries_[last] = nullptr;
-  return 1;
-}
-
-template <typename Keep>
-int16_t LineStore::compact(int first, Keep keep, WorkProgress& progress) {
-  // How many lines the walk tests between two reports of its progress.
-  constexpr int kProgressLines = 1024;
-  const int end = end_index();
-  Step step;
-  int to = first;
-  int from_index = first;
-  bool going = true;
-  for (; from_index < end; ++from_index) {
-    if (going && from_index > first && (from_index - first) % kProgressLines == 0) {
-      going = progress.proceed(static_cast<uint64_t>(from_index - first),
-                               static_cast<uint64_t>(end - first));
-    }
-    char* line = entries_[from_index];
-    // Once stopped, the rest of the lines stay.
-    if (!going || keep(from_index, line)) {
-      entries_[to++] = line;
-    } else {
-      step.removed.emplace_back(from_index, line);
-    }
-  }
-  const int removed = from_index - to;
-  if (removed > 0) history_.push_back(std::move(step));
-  if (removed > 0 && from_index < kTableEntries) {
-    // The end-of-file line follows the lines kept; the entries it leaves are
-    // empty like the rest of the table behind it.
-    entries_[to] = entries_[from_index];
-    std::fill(entries_ + to + 1, entries_ + from_index + 1, nullptr);
-  }
-  return static_cast<int16_t>(removed);
-}
-
-int16_t LineStore::remove_block(int start, int stop, int16_t line_count) {
-  if (line_count < 2 || start < 0 || start > stop) return 0;
-  const int end = std::min(end_index(), static_cast<int>(line_count));
-  if (start >= end) return 0;
-  const int last = std::min(stop, end - 1);
-  NoProgress quiet;
-  return compact(start, [&](int i, const char*) { return i > last; }, quiet);
-}
-
 namespace {
+
+constexpr size_t kChunkLines = 4096;
+constexpr size_t kWindowLines = 1024;
+constexpr size_t kFirstBlockBytes = size_t{64} << 10;
+// 64 KB, doubled four times; past those, blocks of 8 MB.
+constexpr size_t kBlockGrowthSteps = 5;
+constexpr size_t kLargeBlockBytes = size_t{8} << 20;
+constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
+constexpr char kCtrlZ = 0x1A;
 
 // A line feed after 0 to 10 blanks.
 bool is_blank(const char* line) {
@@ -292,112 +25,725 @@ bool is_blank(const char* line) {
   return blanks <= 10 && line[blanks] == '\n' && line[blanks + 1] == '\0';
 }
 
+bool ends_line(LineEnd end) {
+  return end == LineEnd::kLineFeed || end == LineEnd::kReturnFeed;
+}
+
+bool cuts_text(LoadStatus status) {
+  return status != LoadStatus::kComplete && status != LoadStatus::kOpenFailed;
+}
+
 }  // namespace
 
-int16_t LineStore::remove_repeated_blank_lines() {
+LineStore::LineStore(Machine& pc, int32_t& longest_line, LoadListener& listener)
+    : pc_(pc), longest_line_(longest_line), listener_(listener) {
+  std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
+}
+
+LineStore::~LineStore() {
+  clear_text();
+}
+
+void LineStore::set_capacity(int64_t lines) {
+  capacity_ = std::max<int64_t>(lines, 0);
+}
+
+void LineStore::clear_text() {
+  arriving_.clear();
+  chunks_.clear();
+  starts_.clear();
+  count_ = 0;
+  history_.clear();
+  for (char* block : blocks_) pc_.heap_free(block);
+  blocks_.clear();
+  block_at_ = nullptr;
+  block_left_ = 0;
+}
+
+void LineStore::free_lines() {
+  clear_text();
+}
+
+// --- Reading ---------------------------------------------------------------
+
+std::pair<size_t, size_t> LineStore::locate(int64_t i) const {
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), i);
+  const size_t k = static_cast<size_t>(after - starts_.begin()) - 1;
+  return {k, static_cast<size_t>(i - starts_[k])};
+}
+
+const LineStore::Record& LineStore::record(int64_t i) const {
+  const auto [k, at] = locate(i);
+  return chunks_[k][at];
+}
+
+const char* LineStore::line(int64_t i) const {
+  if (i == count_) return loading_ ? nullptr : end_line_;
+  if (i < 0 || i > count_) return nullptr;
+  return record(i).text;
+}
+
+std::optional<size_t> LineStore::line_length(int64_t i) const {
+  const char* text = line(i);
+  if (text == nullptr) return std::nullopt;
+  if (i == count_) return std::strlen(text);
+  return record(i).length;
+}
+
+std::span<char* const> LineStore::from(int64_t index) const {
+  window_.clear();
+  if (index < 0 || index > count_) return {};
+  if (index < count_) {
+    auto [k, at] = locate(index);
+    for (; k < chunks_.size() && window_.size() < kWindowLines; ++k, at = 0) {
+      const std::vector<Record>& chunk = chunks_[k];
+      for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
+        window_.push_back(const_cast<char*>(chunk[at].text));
+      }
+    }
+  }
+  if (!loading_ && index + static_cast<int64_t>(window_.size()) == count_) {
+    window_.push_back(const_cast<char*>(end_line_));
+  }
+  window_.push_back(nullptr);
+  return window_;
+}
+
+std::string_view LineStore::file_bytes(int64_t i) const {
+  if (!holds_line(i)) return {};
+  const Record& r = record(i);
+  if (r.raw) {
+    uint32_t length = 0;
+    std::memcpy(&length, r.text + r.length + 1, sizeof length);
+    return std::string_view(r.text + r.length + 1 + sizeof length, length);
+  }
+  // A line feed is only ever a shown line's last character: its own line
+  // end, or one added to a line that had none.
+  const bool feed = r.length > 0 && r.text[r.length - 1] == '\n';
+  return std::string_view(r.text, feed ? r.length - 1 : r.length);
+}
+
+LineEnd LineStore::line_end(int64_t i) const {
+  return holds_line(i) ? record(i).end : LineEnd::kNone;
+}
+
+// --- Storing -----------------------------------------------------------------
+
+char* LineStore::room(size_t bytes) {
+  if (bytes > block_left_) {
+    // Blocks grow from small (a small file stays small) to large.
+    const bool large = blocks_.size() >= kBlockGrowthSteps;
+    size_t size = large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size();
+    size = std::max(size, bytes);
+    auto* block = static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
+    if (block == nullptr) return nullptr;
+    blocks_.push_back(block);
+    block_at_ = block;
+    block_left_ = size;
+  }
+  char* at = block_at_;
+  block_at_ += bytes;
+  block_left_ -= bytes;
+  return at;
+}
+
+void LineStore::push(const Record& r) {
+  if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
+    chunks_.emplace_back().reserve(kChunkLines);
+    starts_.push_back(count_);
+  }
+  chunks_.back().push_back(r);
+  ++count_;
+}
+
+void LineStore::pop() {
+  chunks_.back().pop_back();
+  if (chunks_.back().empty()) {
+    chunks_.pop_back();
+    starts_.pop_back();
+  }
+  --count_;
+}
+
+bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
+  const size_t length = bytes.size();
+  const char* zero =
+      may_hold_zero ? static_cast<const char*>(std::memchr(bytes.data(), '\0', length)) : nullptr;
+  size_t shown = length;
+  if (zero != nullptr && !ends_line(end)) {
+    // Zero bytes that end a read with no other byte after them are dropped.
+    while (shown > 0 && bytes[shown - 1] == '\0') --shown;
+  }
+  const size_t display = shown + 1;
+  const size_t need = display + 1 + (zero != nullptr ? sizeof(uint32_t) + length : 0);
+  char* at = room(need);
+  if (at == nullptr) {
+    if (count_ > 0) pop();  // the line before is given up too, leaving some memory free
+    return false;
+  }
+  std::memcpy(at, bytes.data(), shown);
+  if (zero != nullptr) std::replace(at, at + shown, '\0', '\x01');
+  at[shown] = '\n';
+  at[display] = '\0';
+  if (zero != nullptr) {
+    const auto raw = static_cast<uint32_t>(length);
+    std::memcpy(at + display + 1, &raw, sizeof raw);
+    std::memcpy(at + display + 1 + sizeof raw, bytes.data(), length);
+  }
+  longest_line_ = std::max(longest_line_, static_cast<int32_t>(shown + (ends_line(end) ? 1 : 0)));
+  push(Record{at, static_cast<uint32_t>(display), end, zero != nullptr, is_blank(at)});
+  return true;
+}
+
+// Reads a file's bytes in large reads and stores its lines: a carriage
+// return before a line feed is part of the line end, a Ctrl-Z ends the
+// data, and a line longer than a piece is stored in pieces, the last of
+// which ends where the line ends.
+class LineStore::Reader {
+ public:
+  Reader(LineStore& store, int handle, bool appending, WorkProgress& progress)
+      : store_(store),
+        handle_(handle),
+        appending_(appending),
+        progress_(progress),
+        piece_(store.piece_bytes()),
+        buffer_(piece_ + 2 + kReadBytes) {
+    DosFileStatus status;
+    if (store.pc_.dos_handle_status(handle, status) == 0) total_ = status.size;
+  }
+
+  LoadStatus run(const char* name) {
+    LoadStatus status = LoadStatus::kComplete;
+    while (status == LoadStatus::kComplete) {
+      if (!end_) read();
+      status = take_lines(name);
+      if (status != LoadStatus::kComplete || end_) break;
+      if (!progress_.proceed(done_, total_)) status = LoadStatus::kStopped;
+    }
+    if (status == LoadStatus::kComplete && fault_) status = LoadStatus::kReadFault;
+    if (status == LoadStatus::kComplete && cut_by_end_byte_) status = LoadStatus::kEndByte;
+    return status;
+  }
+
+ private:
+  void read() {
+    const DosResult r = store_.pc_.dos_read(handle_, buffer_.data() + have_, kReadBytes);
+    if (!r.ok() || r.value == 0) {
+      end_ = true;
+      fault_ = !r.ok() || r.skipped;
+      return;
+    }
+    size_t n = static_cast<size_t>(r.value);
+    char* fresh = buffer_.data() + have_;
+    if (const void* z = std::memchr(fresh, kCtrlZ, n); z != nullptr) {
+      const size_t before = static_cast<size_t>(static_cast<const char*>(z) - fresh);
+      // A Ctrl-Z that ends the file is its DOS end mark; one with bytes
+      // after it cuts the text short.
+      cut_by_end_byte_ = before + 1 < n || done_ + n < total_;
+      n = before;
+      end_ = true;
+    }
+    have_ += n;
+    done_ += static_cast<uint64_t>(r.value);
+    // One look at the whole buffer spares one at each line.
+    zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
+  }
+
+  LoadStatus put(std::string_view bytes, LineEnd end, const char* name) {
+    while (true) {
+      const bool last = bytes.size() <= piece_;
+      if (store_.capacity_ != kNoLineLimit && store_.count_ >= store_.capacity_) {
+        return LoadStatus::kLineLimit;
+      }
+      if (!store_.store(bytes.substr(0, piece_), last ? end : LineEnd::kPiece, zeros_)) {
+        return LoadStatus::kOutOfMemory;
+      }
+      if (!appending_ && !told_ &&
+          store_.count_ == static_cast<int64_t>(store_.listener_.first_page_lines())) {
+        told_ = true;
+        store_.listener_.first_page_ready(name, store_);
+      }
+      if (last) return LoadStatus::kComplete;
+      bytes.remove_prefix(piece_);
+    }
+  }
+
+  // Stores the lines the buffer holds whole, and the pieces that are sure
+  // not to end their line; keeps the rest for the next read.
+  LoadStatus take_lines(const char* name) {
+    const char* data = buffer_.data();
+    size_t at = 0;
+    LoadStatus status = LoadStatus::kComplete;
+    while (status == LoadStatus::kComplete && at < have_) {
+      const void* feed = std::memchr(data + at, '\n', have_ - at);
+      if (feed == nullptr) break;
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(feed) - data);
+      const bool cr = stop > at && data[stop - 1] == '\r';
+      status = put(std::string_view(data + at, stop - at - (cr ? 1 : 0)),
+                   cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, name);
+      at = stop + 1;
+    }
+    if (status == LoadStatus::kComplete && end_ && at < have_) {
+      status = put(std::string_view(data + at, have_ - at), LineEnd::kNone, name);
+      at = have_;
+    }
+    // What is left has no line feed: it is a piece whenever a whole piece
+    // and more than a carriage return follow.
+    while (status == LoadStatus::kComplete && have_ - at >= piece_ + 2) {
+      status = put(std::string_view(data + at, piece_), LineEnd::kPiece, name);
+      at += piece_;
+    }
+    std::memmove(buffer_.data(), data + at, have_ - at);
+    have_ -= at;
+    return status;
+  }
+
+  LineStore& store_;
+  int handle_;
+  bool appending_;
+  WorkProgress& progress_;
+  size_t piece_;
+  std::vector<char> buffer_;
+  size_t have_ = 0;
+  uint64_t done_ = 0;
+  uint64_t total_ = 0;
+  bool end_ = false;
+  bool fault_ = false;
+  bool cut_by_end_byte_ = false;
+  bool told_ = false;
+  bool zeros_ = true;  // whether the buffer may hold a zero byte
+};
+
+// --- Loading -----------------------------------------------------------------
+
+int LineStore::open(const char* name, int& handle) {
+  // A name longer than the file name buffer is refused, never cut.
+  if (std::strlen(name) >= kNameBufferBytes) return ENAMETOOLONG;
+  // Its text would be the keys typed.
+  DosFileStatus status;
+  if (pc_.dos_file_status(name, status) == 0 && status.terminal) return kErrorIsTerminal;
+  const DosResult r = pc_.dos_open(name, DosAccess::kRead);
+  if (!r.ok()) return r.error;
+  handle = r.value;
+  return 0;
+}
+
+void LineStore::note_cut(const char* name, LoadStatus status, int64_t kept) {
+  if (!cuts_text(status)) return;
+  cuts_.push_back(TextCut{name, status, kept});
+  run_cuts_.push_back(cuts_.back());
+}
+
+LoadResult LineStore::load_open(int handle, const char* name, WorkProgress& progress) {
+  loading_ = true;
+  const LoadStatus status = Reader(*this, handle, false, progress).run(name);
+  loading_ = false;
+  pc_.dos_close(handle);
+  note_cut(name, status, count_);
+  return LoadResult{status, count_, 0};
+}
+
+LoadResult LineStore::load_file(const char* name, WorkProgress& progress) {
+  listener_.text_replaced();
+  clear_text();
+  cuts_.clear();
+  int handle = -1;
+  if (const int error = open(name, handle); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
+  return load_open(handle, name, progress);
+}
+
+LoadResult LineStore::load_file(const char* name) {
+  NoProgress quiet;
+  return load_file(name, quiet);
+}
+
+LoadResult LineStore::reload_file(const char* name, WorkProgress& progress) {
+  int handle = -1;
+  if (const int error = open(name, handle); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
+  clear_text();
+  cuts_.clear();
+  listener_.text_replaced();
+  return load_open(handle, name, progress);
+}
+
+LoadResult LineStore::reload_file(const char* name) {
+  NoProgress quiet;
+  return reload_file(name, quiet);
+}
+
+LoadResult LineStore::append_file(const char* name) {
+  int handle = -1;
+  if (const int error = open(name, handle); error != 0) {
+    return LoadResult{LoadStatus::kOpenFailed, 0, error};
+  }
+  const int64_t before = count_;
+  const std::optional<Record> last =
+      count_ > 0 ? std::optional<Record>(record(count_ - 1)) : std::nullopt;
+  NoProgress quiet;
+  const LoadStatus status = Reader(*this, handle, true, quiet).run(name);
+  pc_.dos_close(handle);
+  if (count_ > before) {
+    history_.push_back(Step{{}, before, count_ - before});
+  } else if (count_ < before && last) {
+    // No memory for the first line: the last line held was given up.
+    history_.push_back(Step{{Removed{count_, *last}}, 0, 0});
+  }
+  note_cut(name, status, count_ - before);
+  return LoadResult{status, count_ - before, 0};
+}
+
+LoadResult LineStore::merge_file(const char* name, int64_t index, int64_t old_count) {
+  LoadResult result = append_file(name);
+  const int64_t total = old_count + result.lines;
+  if (index >= 0 && index < old_count && total > old_count && count_ == total) {
+    // The new lines go in front of line `index`, records moved only.
+    std::deque<Removed> moved(static_cast<size_t>(total - old_count));
+    for (size_t k = moved.size(); k-- > 0;) {
+      moved[k] = Removed{index + static_cast<int64_t>(k), record(count_ - 1)};
+      pop();
+    }
+    put_back(moved);
+    history_.back().added_at = index;
+  }
+  result.lines = total;
+  return result;
+}
+
+// --- Input that is still arriving -------------------------------------------
+
+LoadStatus LineStore::put_line(std::string_view bytes, LineEnd end) {
+  const size_t piece = piece_bytes();
+  while (true) {
+    const bool last = bytes.size() <= piece;
+    if (capacity_ != kNoLineLimit && count_ >= capacity_) return LoadStatus::kLineLimit;
+    if (!store(bytes.substr(0, piece), last ? end : LineEnd::kPiece)) {
+      return LoadStatus::kOutOfMemory;
+    }
+    if (last) return LoadStatus::kComplete;
+    bytes.remove_prefix(piece);
+  }
+}
+
+LoadResult LineStore::append_arriving(std::string_view bytes) {
+  const int64_t before = count_;
+  arriving_.append(bytes);
+  LoadStatus status = LoadStatus::kComplete;
+  size_t at = 0;
+  for (size_t feed;
+       status == LoadStatus::kComplete && (feed = arriving_.find('\n', at)) != std::string::npos;
+       at = feed + 1) {
+    const bool cr = feed > at && arriving_[feed - 1] == '\r';
+    status = put_line(std::string_view(arriving_).substr(at, feed - at - (cr ? 1 : 0)),
+                      cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed);
+  }
+  // What is left has no line feed: a piece whenever a whole piece and more
+  // than a carriage return follow, as a load reads it.
+  const size_t piece = piece_bytes();
+  while (status == LoadStatus::kComplete && arriving_.size() - at >= piece + 2) {
+    status = store(std::string_view(arriving_).substr(at, piece), LineEnd::kPiece)
+                 ? LoadStatus::kComplete
+                 : LoadStatus::kOutOfMemory;
+    at += piece;
+  }
+  arriving_.erase(0, status == LoadStatus::kComplete ? at : arriving_.size());
+  return LoadResult{status, count_ - before, 0};
+}
+
+LoadResult LineStore::finish_arriving() {
+  if (arriving_.empty()) return LoadResult{};
+  const int64_t before = count_;
+  const LoadStatus status = put_line(arriving_, LineEnd::kNone);
+  arriving_.clear();
+  return LoadResult{status, count_ - before, 0};
+}
+
+int64_t LineStore::withdraw_arrived_line(int64_t index) {
+  if (!holds_line(index)) return 0;
+  const auto [k, at] = locate(index);
+  chunks_[k].erase(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at));
+  renumber(k);
+  return 1;
+}
+
+// --- Deletion and undo -------------------------------------------------------
+
+void LineStore::renumber(size_t from_chunk) {
+  // Empty chunks go, in one pass however many there are.
+  size_t to = from_chunk;
+  for (size_t k = from_chunk; k < chunks_.size(); ++k) {
+    if (chunks_[k].empty()) continue;
+    if (to != k) chunks_[to] = std::move(chunks_[k]);
+    ++to;
+  }
+  chunks_.resize(to);
+  starts_.resize(to);
+  for (size_t k = from_chunk; k < to; ++k) {
+    starts_[k] = k == 0 ? 0 : starts_[k - 1] + static_cast<int64_t>(chunks_[k - 1].size());
+  }
+  count_ = chunks_.empty() ? 0 : starts_.back() + static_cast<int64_t>(chunks_.back().size());
+}
+
+int64_t LineStore::delete_line(int64_t index) {
+  if (!holds_line(index)) return 0;
+  const auto [k, at] = locate(index);
+  std::vector<Record>& chunk = chunks_[k];
+  history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0});
+  chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
+  renumber(k);
+  return 1;
+}
+
+// Takes lines first through last out; the caller keeps their records.
+void LineStore::remove_range(int64_t first, int64_t last) {
+  const auto [k0, at0] = locate(first);
+  const auto [k1, at1] = locate(last);
+  if (k0 == k1) {
+    auto begin = chunks_[k0].begin();
+    chunks_[k0].erase(begin + static_cast<std::ptrdiff_t>(at0),
+                      begin + static_cast<std::ptrdiff_t>(at1) + 1);
+  } else {
+    chunks_[k1].erase(chunks_[k1].begin(),
+                      chunks_[k1].begin() + static_cast<std::ptrdiff_t>(at1) + 1);
+    for (size_t k = k0 + 1; k < k1; ++k) std::vector<Record>().swap(chunks_[k]);
+    chunks_[k0].resize(at0);
+  }
+  renumber(k0);
+}
+
+size_t LineStore::split_before(int64_t i) {
+  if (i >= count_) return chunks_.size();
+  const auto [k, at] = locate(i);
+  if (at == 0) return k;
+  std::vector<Record>& chunk = chunks_[k];
+  std::vector<Record> rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end());
+  chunk.resize(at);
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
+  return k + 1;
+}
+
+int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count) {
+  if (line_count < 2 || start < 0 || start > stop) return 0;
+  const int64_t end = std::min(count_, line_count);
+  if (start >= end) return 0;
+  const int64_t last = std::min(stop, end - 1);
+  // The block's chunks move into the step whole: no record is copied but
+  // at the block's two ends.
+  const size_t first_chunk = split_before(start);
+  const size_t end_chunk = split_before(last + 1);
+  Step step;
+  step.added_at = start;
+  const auto from = chunks_.begin() + static_cast<std::ptrdiff_t>(first_chunk);
+  const auto to = chunks_.begin() + static_cast<std::ptrdiff_t>(end_chunk);
+  step.block.assign(std::make_move_iterator(from), std::make_move_iterator(to));
+  chunks_.erase(from, to);
+  starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first_chunk),
+                starts_.begin() + static_cast<std::ptrdiff_t>(end_chunk));
+  renumber(first_chunk);
+  history_.push_back(std::move(step));
+  return last - start + 1;
+}
+
+// Keeps the lines a Keep holds for, walking them one by one: the place of
+// the next line to remove from `at` on, or the chunk's size.
+template <typename Keep>
+auto each_line(Keep keep) {
+  return [keep](const auto& chunk, size_t at) mutable {
+    while (at < chunk.size() && keep(chunk[at])) ++at;
+    return at;
+  };
+}
+
+template <typename NextRemoved>
+int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress& progress) {
+  if (!holds_line(first)) return 0;
+  Step step;
+  auto [k0, at] = locate(first);
+  int64_t i = first;
+  const uint64_t total = static_cast<uint64_t>(count_ - first);
+  for (size_t k = k0; k < chunks_.size(); ++k, at = 0) {
+    std::vector<Record>& chunk = chunks_[k];
+    const int64_t base = i - static_cast<int64_t>(at);  // the chunk's first line before the step
+    size_t to = at;
+    while (at < chunk.size()) {
+      const size_t hit = next_removed(chunk, at);
+      // The lines kept move up over those removed.
+      if (to != at)
+        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(hit),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(to));
+      to += hit - at;
+      at = hit;
+      if (hit == chunk.size()) break;
+      step.removed.push_back(Removed{base + static_cast<int64_t>(hit), chunk[hit]});
+      ++at;
+    }
+    i = base + static_cast<int64_t>(chunk.size());
+    chunk.resize(to);
+    // The records taken out live on in the step: a chunk that lost most of
+    // its own gives their room back.
+    if (to < chunk.capacity() / 4) chunk.shrink_to_fit();
+    if (!progress.proceed(static_cast<uint64_t>(i - first), total)) break;
+  }
+  const auto removed = static_cast<int64_t>(step.removed.size());
+  renumber(k0);
+  if (removed > 0) history_.push_back(std::move(step));
+  return removed;
+}
+
+int64_t LineStore::remove_repeated_blank_lines() {
   NoProgress quiet;
   return remove_repeated_blank_lines(quiet);
 }
 
-int16_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
+int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
   bool previous_blank = false;
-  return compact(0, [&](int, const char* line) {
-    const bool blank = is_blank(line);
-    const bool keep = !(blank && previous_blank);
-    previous_blank = blank;
-    return keep;
-  }, progress);
+  return compact(0, each_line([&](const Record& r) {
+                   const bool blank = r.blank;
+                   const bool keep = !(blank && previous_blank);
+                   previous_blank = blank;
+                   return keep;
+                 }),
+                 progress);
 }
 
-int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher) {
+int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
+                                        WorkProgress& progress) {
+  // Runs of lines are searched at once for the next line to remove.
+  return compact(
+      first,
+      [&](const std::vector<Record>& chunk, size_t at) { return find_forward(chunk, at, matcher); },
+      progress);
+}
+
+int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher) {
   NoProgress quiet;
   return remove_lines_holding(first, matcher, quiet);
 }
 
-int16_t LineStore::remove_lines_holding(int first, LineMatcher& matcher, WorkProgress& progress) {
-  if (first < 0) return 0;
-  return compact(
-      first, [&](int, const char* line) { return !matcher.holds(std::string_view(line)); },
-      progress);
-}
-
-int16_t LineStore::remove_lines_not_holding(int first, LineMatcher& matcher,
+int64_t LineStore::remove_lines_not_holding(int64_t first, LineMatcher& matcher,
                                             WorkProgress& progress) {
-  if (first < 0) return 0;
-  return compact(
-      first, [&](int, const char* line) { return matcher.holds(std::string_view(line)); },
-      progress);
+  return compact(first, each_line([&](const Record& r) {
+                   return matcher.holds(std::string_view(r.text, r.length));
+                 }),
+                 progress);
 }
 
-int16_t LineStore::search(int first, int step, LineMatcher& matcher) const {
-  for (int i = first; i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr; i += step) {
-    if (matcher.holds(std::string_view(entries_[i]))) return static_cast<int16_t>(i);
+// Puts lines back where they stood: the text from the first of them on is
+// made again, each line taking the place its `at` names.
+void LineStore::put_back(std::deque<Removed>& removed) {
+  if (removed.empty()) return;
+  const int64_t first = removed.front().at;
+  if (removed.size() == 1 && first < count_) {
+    // One line (Del): into its chunk, with no other moved.
+    const auto [k, at] = locate(first);
+    chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
+    renumber(k);
+    return;
   }
-  return -1;
-}
-
-void LineStore::free_lines() {
-  end_history();
-  for (int i = 0; i + 1 < kTableEntries && entries_[i + 1] != nullptr; ++i) {
-    pc_.heap_free(entries_[i]);
-    entries_[i] = nullptr;
-  }
-}
-
-void LineStore::end_history() {
-  for (Step& step : history_) {
-    for (auto& [index, line] : step.removed) pc_.heap_free(line);
-  }
-  history_.clear();
-}
-
-namespace {
-
-// The entries up to and with the end-of-file line.
-int held_entries(char* const* entries) {
-  int n = 0;
-  while (n < kTableEntries && entries[n] != nullptr) ++n;
-  return n;
-}
-
-}  // namespace
-
-void LineStore::take_out_added(const Step& step) {
-  if (step.added_count == 0) return;
-  const int n = held_entries(entries_);
-  const int f = step.added_first;
-  const int c = step.added_count;
-  for (int i = f; i < f + c; ++i) pc_.heap_free(entries_[i]);
-  std::memmove(entries_ + f, entries_ + f + c, sizeof(char*) * static_cast<size_t>(n - f - c));
-  std::fill(entries_ + n - c, entries_ + n, nullptr);
-}
-
-void LineStore::restore(const Step& step) {
-  if (step.removed.empty()) return;
-  const int n = held_entries(entries_);
-  std::vector<char*> merged;
-  merged.reserve(static_cast<size_t>(n) + step.removed.size());
-  size_t k = 0;
-  for (int j = 0; j < n || k < step.removed.size();) {
-    const bool removed_here =
-        k < step.removed.size() &&
-        (step.removed[k].first == static_cast<int>(merged.size()) || j >= n);
-    if (removed_here) {
-      merged.push_back(step.removed[k++].second);
-    } else {
-      merged.push_back(entries_[j++]);
+  size_t k0 = chunks_.size();
+  if (first < count_) k0 = locate(first).first;
+  std::vector<std::vector<Record>> tail(
+      std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(k0)),
+      std::make_move_iterator(chunks_.end()));
+  chunks_.resize(k0);
+  starts_.resize(k0);
+  renumber(k0);
+  size_t next = 0;
+  for (std::vector<Record>& chunk : tail) {
+    for (const Record& r : chunk) {
+      while (next < removed.size() && removed[next].at == count_) push(removed[next++].record);
+      push(r);
     }
+    std::vector<Record>().swap(chunk);
   }
-  std::copy(merged.begin(), merged.end(), entries_);
+  while (next < removed.size()) push(removed[next++].record);
 }
 
 bool LineStore::undo() {
   if (history_.empty()) return false;
-  const Step step = std::move(history_.back());
+  Step step = std::move(history_.back());
   history_.pop_back();
-  take_out_added(step);
-  restore(step);
+  if (step.added > 0) {
+    remove_range(step.added_at, step.added_at + step.added - 1);
+  } else if (!step.block.empty()) {
+    const size_t k = split_before(step.added_at);
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k), step.block.size(), 0);
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k),
+                   std::make_move_iterator(step.block.begin()),
+                   std::make_move_iterator(step.block.end()));
+    renumber(k);
+  } else {
+    put_back(step.removed);
+  }
   return true;
+}
+
+size_t LineStore::find_forward(const std::vector<Record>& chunk, size_t at,
+                               LineMatcher& matcher) const {
+  while (at < chunk.size()) {
+    // The longest run of lines whose texts follow each other in a block.
+    size_t end = at + 1;
+    while (end < chunk.size() && !chunk[end - 1].raw &&
+           chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+      ++end;
+    }
+    const char* begin = chunk[at].text;
+    const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
+    const std::optional<size_t> found =
+        matcher.find_in_run(std::string_view(begin, static_cast<size_t>(stop - begin)));
+    if (!found) {
+      // The matcher tests lines one by one.
+      while (at < chunk.size() && !matcher.holds({chunk[at].text, chunk[at].length})) ++at;
+      return at;
+    }
+    if (*found != LineMatcher::kNoMatch) {
+      // The line whose text holds the match.
+      const char* hit = begin + *found;
+      const auto after =
+          std::upper_bound(chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                           chunk.begin() + static_cast<std::ptrdiff_t>(end), hit,
+                           [](const char* p, const Record& r) { return p < r.text; });
+      return static_cast<size_t>(after - chunk.begin()) - 1;
+    }
+    at = end;
+  }
+  return at;
+}
+
+int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
+                          WorkProgress& progress) const {
+  if (!holds_line(first)) return -1;
+  const uint64_t total = static_cast<uint64_t>(step > 0 ? count_ - first : first + 1);
+  uint64_t walked = 0;
+  for (int64_t i = first; holds_line(i);) {
+    const auto [k, at] = locate(i);
+    const std::vector<Record>& chunk = chunks_[k];
+    // The rest of this chunk in the walk's direction.
+    const size_t n = step > 0 ? chunk.size() - at : at + 1;
+    if (step > 0) {
+      const size_t hit = find_forward(chunk, at, matcher);
+      if (hit < chunk.size()) return i + static_cast<int64_t>(hit - at);
+      i += static_cast<int64_t>(n);
+    } else {
+      for (size_t j = 0; j < n; ++j, --i) {
+        const Record& r = chunk[at - j];
+        if (matcher.holds(std::string_view(r.text, r.length))) return i;
+      }
+    }
+    walked += n;
+    if (!progress.proceed(walked, total)) return kSearchStopped;
+  }
+  return -1;
+}
+
+int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher) const {
+  NoProgress quiet;
+  return search(first, step, matcher, quiet);
 }
 
 }  // namespace kivo

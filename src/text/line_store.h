@@ -1,30 +1,40 @@
-// The line table: the program's whole copy of the text, one heap block per
-// line and a fixed table of 10,000 pointers in file order, closed by the
-// fixed end-of-file line and an empty entry. Loading replaces the text with
-// a file's lines, appending adds them after the last line, merging inserts
-// them at a line; every other operation on lines keeps the table's shape.
+// The line table: the program's whole copy of the text, in file order,
+// closed by the fixed end-of-file line. Loading replaces the text with a
+// file's lines, appending adds them after the last line, merging inserts
+// them at a line; deletions take lines out; every step that changed the
+// text can be undone.
 //
-// Deletions take lines out and never touch a file. The lines they take out
-// are kept, not freed, so that undo() can put them back where they stood:
-// each deletion, append and merge that changed the text is one step of the
-// history, which a load (or free_lines) ends, freeing what it kept.
+// The text is held as large blocks of bytes, each line a NUL-terminated
+// display text in one of them (a line feed at its end, zero bytes shown as
+// 0x01, as the program has always shown lines), and a small record per line
+// that also tells how the line stood in its file: its own line end (LF,
+// CR LF or none) and, when it held zero bytes, its bytes as read. The
+// export writes those bytes back, so that a copy of lines is those lines.
+// Records are kept in chunks of a few thousand, so that removing a line
+// moves one chunk, never the whole table.
+//
+// The table's capacity is 9,998 lines read in pieces of at most 1,031
+// characters, as on DOS, unless the user lifts it: then lines stay whole up
+// to 65,535 bytes, and the count grows as far as it is allowed (or memory
+// lets it).
 //
 // One LineStore per run. Files are opened and closed within one call and
-// only read. Each load, append and merge returns how it ended (the whole
-// file, a full table, no memory, a file that cannot be opened) for the
-// program to tell the user and act on; what must be shown while a load runs
-// (its first page) it tells a LoadListener, which the viewer supplies, so
-// that the table knows nothing of the screen.
+// only read (a copy of their bytes is kept, so that a file that changes
+// while it is viewed changes nothing). Each load, append and merge returns
+// how it ended for the program to tell the user and act on; what must be
+// shown while a load runs (its first page) it tells a LoadListener, and how
+// far long work has gone a WorkProgress, so that the table knows nothing of
+// the screen.
 #ifndef KIVO_TEXT_LINE_STORE_H_
 #define KIVO_TEXT_LINE_STORE_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "dos/dos_limits.h"
@@ -37,6 +47,14 @@ namespace kivo {
 // The lines of the first page on the standard screen.
 inline constexpr int16_t kFirstPageLines = kScreenRows;
 inline constexpr char kEndOfFileText[] = "********** End of File **********\n";
+// The DOS table's capacity, the default.
+inline constexpr int64_t kDefaultLineCapacity = kMaxFileLines;
+// A capacity without a limit: as many lines as memory holds.
+inline constexpr int64_t kNoLineLimit = 0;
+// With a lifted table a line is cut into pieces only past this many bytes.
+inline constexpr size_t kWholeLineBytes = 65535;
+// search: the walk was stopped before it found a line.
+inline constexpr int64_t kSearchStopped = -2;
 
 class LineStore;
 
@@ -47,6 +65,8 @@ enum class LoadStatus {
   kOutOfMemory,  // no memory for a line: the lines read stay, all but the last
   kReadFault,    // a read's device fault was ignored: the lines read before it stay
   kOpenFailed,   // the file cannot be opened (or its name is too long, or it is the terminal)
+  kEndByte,      // a Ctrl-Z byte ended the data: the lines before it are all there
+  kStopped,      // the user stopped the load: the lines read stay
 };
 
 struct LoadResult {
@@ -54,8 +74,16 @@ struct LoadResult {
   // load_file: the lines stored; append_file: the lines added (-1 when
   // memory ran out before the first, which gives up the last line held);
   // merge_file: the new line count.
-  int16_t lines = 0;
+  int64_t lines = 0;
   int error = 0;  // kOpenFailed: the errno value
+};
+
+// A file the text holds only part of: which, why, and how many of its
+// lines it holds (the line after the last of them is where it was cut).
+struct TextCut {
+  std::string file;
+  LoadStatus reason = LoadStatus::kComplete;
+  int64_t lines_kept = 0;
 };
 
 // What loading tells the viewer while it runs.
@@ -67,41 +95,60 @@ class LoadListener {
   // How many lines make the first page (the screen's rows: 25 on the
   // 80x25 screen).
   virtual int first_page_lines() const { return kFirstPageLines; }
-  // The first page of `name` is in the table: its entries hold the first
-  // first_page_lines() lines and the entry after them is empty (the
-  // end-of-file line comes at the end).
+  // The first page of `name` is in the table: from(0) holds the first
+  // first_page_lines() lines and then an empty entry (the end-of-file line
+  // comes at the end).
   virtual void first_page_ready(const char* name, const LineStore& store) = 0;
+};
+
+// How a line ended in its file.
+enum class LineEnd : uint8_t {
+  kLineFeed,    // LF
+  kReturnFeed,  // CR LF
+  kNone,        // the file's last line, without a line end
+  kPiece,       // a piece of a longer line: the line goes on in the next one
 };
 
 class LineStore {
  public:
   // longest_line: where the greatest line length read in this run is kept.
-  LineStore(Machine& pc, int16_t& longest_line, LoadListener& listener);
+  LineStore(Machine& pc, int32_t& longest_line, LoadListener& listener);
   ~LineStore();
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
+  // How many lines a load may store (kNoLineLimit: as many as memory
+  // holds). Any capacity but the default lifts the table: lines are then
+  // cut only past kWholeLineBytes.
+  void set_capacity(int64_t lines);
+  int64_t capacity() const { return capacity_; }
+  bool lifted() const { return capacity_ != kDefaultLineCapacity; }
+  // The longest piece a line is read in.
+  size_t piece_bytes() const { return lifted() ? kWholeLineBytes : size_t{kReadChars}; }
+
   // Replaces the text with the file's lines; the listener hears of it
-  // first, and again as soon as its first page is in memory. A full table
-  // or no memory ends the load early, keeping what was read (with no
+  // first, and again as soon as its first page is in memory. A full table,
+  // no memory or a stop ends the load early, keeping what was read (with no
   // memory, all but the last line). A file that cannot be opened leaves the
-  // empty text.
+  // empty text. Ends the undo history.
+  [[nodiscard]] LoadResult load_file(const char* name, WorkProgress& progress);
   [[nodiscard]] LoadResult load_file(const char* name);
   // As load_file, but only once the file is open: a file that cannot be
   // opened leaves the text as it was, and the listener hears nothing.
+  [[nodiscard]] LoadResult reload_file(const char* name, WorkProgress& progress);
   [[nodiscard]] LoadResult reload_file(const char* name);
-  // Adds the file's lines after the last line; a file that cannot be
-  // opened changes nothing.
+  // Adds the file's lines after the last line, made lines as a load makes
+  // them; a file that cannot be opened changes nothing.
   [[nodiscard]] LoadResult append_file(const char* name);
   // Inserts the file's lines in front of the line at `index` (appends when
   // index is not below old_count).
-  [[nodiscard]] LoadResult merge_file(const char* name, int16_t index, int16_t old_count);
+  [[nodiscard]] LoadResult merge_file(const char* name, int64_t index, int64_t old_count);
   // Adds the complete lines in `bytes` after the last line, as loading
-  // makes lines of a file's bytes (CR LF as LF, long lines in pieces, zero
-  // bytes as for a load); an unfinished last line is kept back until its
-  // line end arrives in a later call. For input that is still being
-  // written: `lines` is the lines added. A full table drops what does not
-  // fit (kLineLimit).
+  // makes lines of a file's bytes (CR LF read as a line end, long lines in
+  // pieces, zero bytes as for a load); an unfinished last line is kept back
+  // until its line end arrives in a later call. For input that is still
+  // being written: `lines` is the lines added. A full table drops what does
+  // not fit (kLineLimit). No step of the history.
   [[nodiscard]] LoadResult append_arriving(std::string_view bytes);
   // At the end of such input: stores a line kept back by append_arriving,
   // which has no line end, as the last line.
@@ -109,117 +156,143 @@ class LineStore {
   // Takes out the last line that finish_arriving stored, to be read again
   // once the rest of it arrives: no deletion of the user's, so no step of
   // the history. 1, or 0 when `index` is no file line.
-  int16_t withdraw_arrived_line(int index);
-  // Releases every file line, and ends the history.
+  int64_t withdraw_arrived_line(int64_t index);
+  // Releases every file line and the history.
   void free_lines();
 
-  // --- History -------------------------------------------------------------
-  // Takes back the last step (a deletion, an append or a merge): the lines
-  // it removed come back where they stood, the lines it added go. False
-  // when there is no step to take back.
-  bool undo();
-  // The steps undo() can take back.
-  size_t undo_steps() const { return history_.size(); }
-
-  // --- Deletion: each keeps the table's shape and returns the lines removed;
-  // the caller lowers its line count by that. ---------------------------------
-  // Removes the file line at `index`: 1, or 0 for an empty entry, the
-  // end-of-file line or an index outside the table.
-  int16_t delete_line(int index);
+  // --- Deletion: each returns the lines removed, which the caller takes off
+  // its line count, and each that removed any is one step of the history. --
+  // Removes the file line at `index`: 1, or 0 for the end-of-file line or an
+  // index outside the text.
+  int64_t delete_line(int64_t index);
   // Removes lines start through stop of a text of line_count lines, when it
   // has at least 2. A reversed block removes nothing; a stop at or beyond
   // the end-of-file line is brought back to the last file line.
-  int16_t remove_block(int start, int stop, int16_t line_count);
+  int64_t remove_block(int64_t start, int64_t stop, int64_t line_count);
   // Reduces every run of blank lines (a line feed after 0 to 10 blanks) to
   // its first line.
-  int16_t remove_repeated_blank_lines();
-  int16_t remove_repeated_blank_lines(WorkProgress& progress);
-  // Removes every file line from `first` on that holds the matcher's text.
-  // The progress hears of the lines walked (of those from `first` on)
-  // after every 1,024 and may stop the walk there: the lines removed until
-  // then are gone (one step of the history), the rest stay.
-  int16_t remove_lines_holding(int first, LineMatcher& matcher);
-  int16_t remove_lines_holding(int first, LineMatcher& matcher, WorkProgress& progress);
-  // Removes every file line from `first` on that does not hold it.
-  int16_t remove_lines_not_holding(int first, LineMatcher& matcher, WorkProgress& progress);
+  int64_t remove_repeated_blank_lines();
+  int64_t remove_repeated_blank_lines(WorkProgress& progress);
+  // Removes every file line from `first` on that holds (or, for
+  // remove_lines_not_holding, does not hold) the matcher's text. A stop
+  // keeps what was removed until then, as one step.
+  int64_t remove_lines_holding(int64_t first, LineMatcher& matcher, WorkProgress& progress);
+  int64_t remove_lines_holding(int64_t first, LineMatcher& matcher);
+  int64_t remove_lines_not_holding(int64_t first, LineMatcher& matcher, WorkProgress& progress);
+
+  // --- Undo ------------------------------------------------------------------
+  // Puts back what the last step removed, where it stood, or takes out what
+  // the last append or merge added; false when there is no step.
+  bool undo();
+  size_t undo_steps() const { return history_.size(); }
 
   // The first file line, walking from `first` by `step` (+1 or -1), that
-  // holds the matcher's text; -1 when the walk leaves the file lines first.
-  int16_t search(int first, int step, LineMatcher& matcher) const;
+  // holds the matcher's text; -1 when the walk leaves the file lines first,
+  // kSearchStopped when the progress stopped it.
+  int64_t search(int64_t first, int step, LineMatcher& matcher, WorkProgress& progress) const;
+  int64_t search(int64_t first, int step, LineMatcher& matcher) const;
 
-  // --- Reading: the table changes only through the operations above. ---------
-  // Entry i: a file line, the end-of-file line, or null for an empty entry
-  // or an index outside the table.
-  const char* line(int i) const { return i >= 0 && i < kTableEntries ? entries_[i] : nullptr; }
-  // The length of entry i's line as stored, its line feed included; none
-  // for an empty entry.
-  std::optional<size_t> line_length(int i) const;
-  // The table from `index` on (empty past its end).
-  std::span<char* const> from(int index) const;
-  // Whether index i holds a file line: entry i + 1 is not empty.
-  bool holds_line(int i) const {
-    return i >= 0 && i + 1 < kTableEntries && entries_[i + 1] != nullptr;
-  }
+  // --- Reading: the text changes only through the operations above. --------
+  int64_t count() const { return count_; }
+  // Line i as shown: a file line, the end-of-file line (i = count()), or
+  // null outside the text.
+  const char* line(int64_t i) const;
+  // The length of line i as shown, its line feed included; none outside
+  // the text.
+  std::optional<size_t> line_length(int64_t i) const;
+  // The lines from `index` on as the page reads them: a few hundred of
+  // them, the end-of-file line, then an empty entry. Valid until the next
+  // call or change.
+  std::span<char* const> from(int64_t index) const;
+  // Whether index i holds a file line.
+  bool holds_line(int64_t i) const { return i >= 0 && i < count_; }
   bool is_end_line(const char* line) const { return line == end_line_; }
+  // Line i's bytes as they stood in its file, without its line end.
+  std::string_view file_bytes(int64_t i) const;
+  LineEnd line_end(int64_t i) const;
+
+  // What the text holds only part of, since the last load_file.
+  const std::vector<TextCut>& cuts() const { return cuts_; }
+  // Every file cut short in this run, for the note at its end.
+  const std::vector<TextCut>& run_cuts() const { return run_cuts_; }
 
  private:
-  // Reads the next piece of a line (at most kReadChars bytes) into the read
-  // buffer and makes it a line: zero bytes inside it become 0x01, zero
-  // bytes that end it are dropped, a final line feed is added when missing,
-  // and longest_line notes its length as read. Returns the line's length,
-  // or -1 at the end of the file.
-  int read_line(class DosFile& file);
+  struct Record {
+    const char* text;  // the display text, NUL-terminated
+    uint32_t length;   // its length
+    LineEnd end;
+    bool raw;    // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
+    bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
+  };
+  struct Removed {
+    int64_t at;  // where the line stood before the step
+    Record record;
+  };
+  struct Step {
+    // In order of `at`; empty for an addition. A deque grows without copying
+    // what it holds, so that a mass deletion never holds its lines twice.
+    std::deque<Removed> removed;
+    int64_t added_at = 0;
+    int64_t added = 0;
+    // A block taken out whole: its chunks of records, from line added_at.
+    std::vector<std::vector<Record>> block;
+  };
+  class Reader;
+  class Rebuild;
+
   // 0, or why the file cannot be opened (a name too long for the file name
   // buffer is refused, never cut, and so is the terminal the program draws
   // on: kErrorIsTerminal).
-  int open(class DosFile& file, const char* name);
-  // load_file's reading, from the open file.
-  LoadResult load_open(class DosFile& file, const char* name);
-  // Stores the line just read in entry `at` and moves `at` on: kComplete.
-  // Otherwise the load must stop: the table is full, or memory ran out (and
-  // the line before was given up too).
-  LoadStatus store(int length, int& at);
-  // Keeps the entries from `first` for which keep(index, line) holds, in
-  // order, takes the others into a step of the history, and moves the
-  // end-of-file line and the empty entries up behind them. The progress may
-  // stop the walk, keeping the rest. Returns the lines removed.
-  template <typename Keep>
-  int16_t compact(int first, Keep keep, WorkProgress& progress);
-  // One step of the history: the lines a deletion took out, each with its
-  // index before the step, in ascending order; or the lines an append or a
-  // merge put in, from `added_first` on.
-  struct Step {
-    std::vector<std::pair<int, char*>> removed;
-    int added_first = 0;
-    int added_count = 0;
-  };
-  // Frees what the history kept and forgets its steps.
-  void end_history();
-  // Puts a step's removed lines back in their places.
-  void restore(const Step& step);
-  // Takes a step's added lines out and frees them.
-  void take_out_added(const Step& step);
-  // append_file's reading; the line that running out of memory gives up,
-  // when it stood before the append, goes into `step`.
-  LoadStatus append_open(class DosFile& file, int& e, Step& step);
-  // The end-of-file line's index.
-  int end_index() const;
-  // Makes the piece of a line in `piece` a line as read_line does and
-  // stores it after the last line: kComplete, or why it does not fit.
-  LoadStatus store_arrived(std::string_view piece, int& at);
+  int open(const char* name, int& handle);
+  LoadResult read_into(int handle, const char* name, bool appending, WorkProgress& progress);
+  LoadResult load_open(int handle, const char* name, WorkProgress& progress);
+  // Stores one piece of a line; false when memory ran out (the line before
+  // is given up too).
+  // may_hold_zero false: the bytes are known to hold no zero byte.
+  bool store(std::string_view bytes, LineEnd end, bool may_hold_zero = true);
+  // Stores a whole line, in pieces when it is longer than one.
+  LoadStatus put_line(std::string_view bytes, LineEnd end);
+  char* room(size_t bytes);
+  void push(const Record& r);
+  void pop();
+  void clear_text();
+  void note_cut(const char* name, LoadStatus status, int64_t kept);
+  // Where line i's record is: its chunk and its place there.
+  std::pair<size_t, size_t> locate(int64_t i) const;
+  const Record& record(int64_t i) const;
+  void renumber(size_t from_chunk);
+  // Removes the lines from `first` on that next_removed(chunk, at) finds
+  // (the place of the next line to remove from `at`, or the chunk's size),
+  // as one step, keeping the others in order; stops when the progress says
+  // so.
+  template <typename NextRemoved>
+  int64_t compact(int64_t first, NextRemoved next_removed, WorkProgress& progress);
+  void remove_range(int64_t first, int64_t last);
+  // Makes line i (at most count()) the first of a chunk; returns that
+  // chunk's place.
+  size_t split_before(int64_t i);
+  void put_back(std::deque<Removed>& removed);
+  // The place in the chunk of its first line from `at` on that holds the
+  // matcher's text, or the chunk's size.
+  size_t find_forward(const std::vector<Record>& chunk, size_t at, LineMatcher& matcher) const;
 
   Machine& pc_;
-  int16_t& longest_line_;
+  int32_t& longest_line_;
   LoadListener& listener_;
-  char* entries_[kTableEntries] = {};
-  char end_line_[sizeof kEndOfFileText];
-  char read_buffer_[kReadBufferBytes] = {};
-  std::string arriving_;  // an unfinished line of append_arriving, CR LF pairs made LF
+  int64_t capacity_ = kDefaultLineCapacity;
+  std::vector<std::vector<Record>> chunks_;
+  std::vector<int64_t> starts_;  // the index of each chunk's first line
+  int64_t count_ = 0;
+  std::vector<char*> blocks_;
+  char* block_at_ = nullptr;  // the free part of the last block
+  size_t block_left_ = 0;
   std::vector<Step> history_;
-  // While an append runs: its first entry, below which a line given up for
-  // memory is kept in the step rather than freed.
-  int append_first_ = 0;
-  Step* append_step_ = nullptr;
+  std::vector<TextCut> cuts_;
+  std::vector<TextCut> run_cuts_;
+  bool loading_ = false;
+  std::string arriving_;  // an unfinished line of append_arriving, as it came
+  mutable std::vector<char*> window_;
+  char end_line_[sizeof kEndOfFileText];
 };
 
 }  // namespace kivo

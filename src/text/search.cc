@@ -28,4 +28,17 @@ bool SubstringMatcher::holds(std::string_view line) {
   return find_bytes(hay, line.size(), text_.data(), text_.size()) != nullptr;
 }
 
+std::optional<size_t> SubstringMatcher::find_in_run(std::string_view run) {
+  if (text_.empty()) return 0;
+  if (text_.find('\0') != std::string_view::npos) return std::nullopt;
+  const char* hay = run.data();
+  if (!case_sense_) {
+    if (copy_.size() < run.size()) copy_.resize(run.size());
+    copy_folding_letters(copy_.data(), run.data(), run.size());
+    hay = copy_.data();
+  }
+  const char* at = find_bytes(hay, run.size(), text_.data(), text_.size());
+  return at == nullptr ? kNoMatch : static_cast<size_t>(at - hay);
+}
+
 }  // namespace kivo

@@ -7,6 +7,7 @@
 #define KIVO_TEXT_SEARCH_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ class LineMatcher {
  public:
   virtual ~LineMatcher() = default;
   virtual bool holds(std::string_view line) = 0;
+  // A faster walk over many lines at once: `run` is lines in order, each
+  // ending in its line feed and a NUL. The offset of a match that lies in
+  // the first line holding the text, kNoMatch when none does, or none when
+  // the matcher offers no such walk (lines are then tested one by one).
+  static constexpr size_t kNoMatch = std::string_view::npos;
+  virtual std::optional<size_t> find_in_run(std::string_view /*run*/) { return std::nullopt; }
 };
 
 // Whether lines hold one text. Holds the folded copy of the line, so that
@@ -38,6 +45,8 @@ class SubstringMatcher final : public LineMatcher {
   // Whether the line holds the text at any column. An empty text is in
   // every line.
   bool holds(std::string_view line) override;
+  // The text holds no NUL and so no match spans two lines of a run.
+  std::optional<size_t> find_in_run(std::string_view run) override;
 
  private:
   std::string_view text_;

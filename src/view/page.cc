@@ -76,7 +76,7 @@ void Page::draw_line(const char* line, int64_t n, int i, int32_t column_offset, 
     std::memcpy(row_buffer_, number.data(), prefix);
   }
   const size_t length = std::strlen(line);
-  const size_t offset = static_cast<uint16_t>(column_offset);
+  const size_t offset = static_cast<size_t>(std::max(column_offset, 0));
   const int16_t row = scr_.out_row();
   if (offset >= length) {
     // The line ends left of the column offset: the viewer's own mark, shown

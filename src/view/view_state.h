@@ -19,14 +19,14 @@ inline constexpr int16_t kJumpWidthNumbered = 71;
 struct ViewState {
   int64_t top_line = 0;
   int16_t marker_row = 0;
-  int16_t column_offset = 0;
+  int32_t column_offset = 0;
   int16_t jump_width = kJumpWidth;
   int64_t mark_start = 0;
   int64_t mark_stop = 0;
   int16_t page_first_row = PageGeometry{}.page_first_row;
   int16_t page_last_row = PageGeometry{}.page_last_row;
   int16_t text_first_col = PageGeometry{}.text_first_col;
-  int16_t longest_line = 0;
+  int32_t longest_line = 0;
   int16_t applied_marker_style = 0;
   int16_t saved_marker_row = 0;
   // The status row's layout, which the page's number cells and its

@@ -41,7 +41,7 @@ class ExportTest : public RunTest {
   bool exists(const char* name) const { return std::filesystem::exists(m.file(name)); }
 };
 
-TEST_F(ExportTest, ANewTargetGetsTheBlockWithCrLfLineEnds) {
+TEST_F(ExportTest, ANewTargetGetsTheBlockWithTheFilesOwnLineEnds) {
   open();
   mark_lines_2_to_3();
   const std::string page = m.screen();
@@ -52,7 +52,7 @@ TEST_F(ExportTest, ANewTargetGetsTheBlockWithCrLfLineEnds) {
   EXPECT_EQ(m.cursor_state().col, 21);
   m.type("out.txt");
   m.press("Enter");
-  EXPECT_EQ(m.read_file("out.txt"), "line 02\r\nline 03\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "line 02\nline 03\n");
   EXPECT_EQ(m.screen(), page);
   EXPECT_EQ(m.read_file("t.txt"), numbered(30));
 }
@@ -62,7 +62,7 @@ TEST_F(ExportTest, ABlockThatDeletionsLeftReachingPastTheEndWritesOnlyFileLines)
   m.press("End Up Up F7 Down Down F8");  // lines 8 to 10
   m.press("Up Del Del");                 // lines 9 and 10 go; the marks stay
   export_to("out.txt");
-  EXPECT_EQ(m.read_file("out.txt"), "line 08\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "line 08\n");
 }
 
 // A block with no line to write is refused in a box before a name is asked
@@ -106,13 +106,13 @@ TEST_F(ExportTest, AnEmptyOrReversedBlockIsRefusedWithTheTargetUntouched) {
 TEST_F(ExportTest, WithNothingMarkedTheFirstLineGoesOutAndTheNameIsOfferedAgain) {
   open();
   export_to("out.txt");
-  EXPECT_EQ(m.read_file("out.txt"), "line 01\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "line 01\n");
   m.press("Down F7 F8 F1");  // a block of one line: line 5
   EXPECT_EQ(box_text(), "Enter Filename: out.txt");
   m.press("Enter");
   EXPECT_EQ(box_text(), "O)verwrite, A)ppend or E)xit?");
   m.press("a");
-  EXPECT_EQ(m.read_file("out.txt"), "line 01\r\nline 05\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "line 01\nline 05\n");
 }
 
 TEST_F(ExportTest, AnExistingTargetIsReplacedAppendedToOrLeftByteForByte) {
@@ -121,9 +121,9 @@ TEST_F(ExportTest, AnExistingTargetIsReplacedAppendedToOrLeftByteForByte) {
     const char* keys;
     std::string bytes;
   } cases[] = {
-      {"o", "line 02\r\nline 03\r\n"},
-      {"O", "line 02\r\nline 03\r\n"},
-      {"a", old + "line 02\r\nline 03\r\n"},
+      {"o", "line 02\nline 03\n"},
+      {"O", "line 02\nline 03\n"},
+      {"a", old + "line 02\nline 03\n"},
       {"x Esc Enter e", old},      // only o, a and e answer
       {"Ctrl-F4 Ctrl-F8 e", old},  // extended keys whole, though their codes are "a" and "e"
       {"E", old},
@@ -162,7 +162,7 @@ TEST_F(ExportTest, TheEndLineCanEndTheBlockAndOnlyFileLinesGoOut) {
   m.press("F8");
   EXPECT_EQ(m.row(0).substr(38, 12), "Stop:     3 ");
   export_to("out.txt");
-  EXPECT_EQ(m.read_file("out.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "one\ntwo\n");
 }
 
 TEST_F(ExportTest, AReadOnlyTargetAsksToTryAgainWithTheNameThatFailed) {
@@ -175,7 +175,7 @@ TEST_F(ExportTest, AReadOnlyTargetAsksToTryAgainWithTheNameThatFailed) {
   EXPECT_EQ(box_text(), "Enter Filename: ro.txt");
   m.type("rw.txt");  // the first character typed replaces the name
   m.press("Enter");
-  EXPECT_EQ(m.read_file("rw.txt"), "line 01\r\n");
+  EXPECT_EQ(m.read_file("rw.txt"), "line 01\n");
   EXPECT_EQ(m.read_file("ro.txt"), "read only\n");
 
   export_to("ro.txt");
@@ -205,7 +205,7 @@ TEST_F(ExportTest, ExportingOntoTheViewedFileReplacesItOnDiskOnly) {
   const std::string page = m.screen();
   export_to("t.txt");
   m.press("o");
-  EXPECT_EQ(m.read_file("t.txt"), "line 02\r\nline 03\r\n");
+  EXPECT_EQ(m.read_file("t.txt"), "line 02\nline 03\n");
   EXPECT_EQ(m.screen(), page);
   m.press("End");  // the marker is on page row 2
   EXPECT_EQ(rows(3, 2), "►line 30\n ********** End of File **********\n");
@@ -253,7 +253,7 @@ TEST_F(ExportTest, AWriteFaultIsRetriedThroughThePromptAndThePageRepainted) {
   EXPECT_EQ(cells(10, 20, 8), "Drive: C");
   EXPECT_EQ(cells(12, 20, 22), "Abort Retry Ignore ?  ");
   m.press("r");
-  EXPECT_EQ(m.read_file("out.txt"), "line 02\r\nline 03\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), "line 02\nline 03\n");
   EXPECT_EQ(m.screen(), page);
 }
 

@@ -148,14 +148,14 @@ TEST_F(FileTroubleTest, AnOverwriteKeepsModeAndOwnerAndAFileWithOtherNamesIsWrit
   open(numbered(5));
   export_to("keep.txt");
   m.press("o");
-  EXPECT_EQ(m.read_file("keep.txt"), "line 01\r\n");
+  EXPECT_EQ(m.read_file("keep.txt"), "line 01\n");
   struct stat s {};
   ASSERT_EQ(stat(m.file("keep.txt").c_str(), &s), 0);
   EXPECT_EQ(s.st_mode & 07777, 0604u);
   if (root) EXPECT_EQ(s.st_uid, kOtherUser);
   export_to("linked.txt");
   m.press("o");
-  EXPECT_EQ(m.read_file("other-name.txt"), "line 01\r\n");  // still one file
+  EXPECT_EQ(m.read_file("other-name.txt"), "line 01\n");  // still one file
 }
 
 // Another program appending to the same file while the export appends
@@ -187,7 +187,7 @@ TEST_F(FileTroubleTest, AppendingBesideAnotherWriterLosesNoLine) {
   std::string block;  // from line 4, where the marker stands at the top
   for (int i = 4; i <= 8000; ++i) {
     char line[32];
-    std::snprintf(line, sizeof line, "line %02d\r\n", i);
+    std::snprintf(line, sizeof line, "line %02d\n", i);
     block += line;
   }
   const std::string expected = "first line of the log\n" + block;

@@ -232,7 +232,7 @@ struct InfoRig {
   Settings settings;
   Dialogs dialogs{scr, settings};
   NoListener listener;
-  int16_t longest = 0;
+  int32_t longest = 0;
   LineStore lines{m, longest, listener};
   ViewState view;
   char message[kMessageBufferBytes] = {};

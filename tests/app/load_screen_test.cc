@@ -81,7 +81,7 @@ TEST(LoadScreen, ALoadCutShortIsReportedAndWaitsForAKey) {
   const Case cases[] = {
       {-1, kMaxFileLines + 1,
        "Line limit reached, partial file loaded.  Touch space bar to continue..."},
-      {3, 5, "Out of memory, partial file loaded.  Touch space bar to continue...     "},
+      {0, 5, "Out of memory, partial file loaded.  Touch space bar to continue...     "},
   };
   for (const Case& c : cases) {
     Rig rig;

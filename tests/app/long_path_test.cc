@@ -70,7 +70,7 @@ TEST_F(LongPathTest, NamesTypedOnItsDriveAreInItsDirectory) {
   m.press("Up Up F7 Down F8 F1");  // lines 2 and 3
   m.type("D:\\block.txt");
   m.press("Enter");
-  EXPECT_EQ(read(dir + "/block.txt"), "line 02\r\nline 03\r\n");
+  EXPECT_EQ(read(dir + "/block.txt"), "line 02\nline 03\n");
   m.press("c");
   m.type("d:other.log");
   m.press("Enter");

@@ -79,7 +79,7 @@ TEST_F(NamesTest, LongNamesAreOpenedShownExportedAndPickedByTheirRealNames) {
   EXPECT_EQ(statistics.size(), 72u);
   // Exported into their directory.
   enter_name("Space Up Up F7 F8 F1", "logs\\kept.txt");  // line 2
-  EXPECT_EQ(m.read_file("logs/kept.txt"), "eight 2\r\n");
+  EXPECT_EQ(m.read_file("logs/kept.txt"), "eight 2\n");
   // A typed pattern lists the siblings by their own names too.
   enter_name("c", "logs\\2026*");
   EXPECT_EQ(box_glyphs(11), fitted(log_name('7')));
@@ -101,11 +101,11 @@ TEST_F(NamesTest, ATildeStartsATypedNameAtTheHomeDirectory) {
   m.write_file("t.txt", "line 1\nline 2\n");
   start({"t.txt"});
   enter_name("Up F7 F8 F1", "~/x.txt");
-  EXPECT_EQ(m.read_file("home/x.txt"), "line 2\r\n");
+  EXPECT_EQ(m.read_file("home/x.txt"), "line 2\n");
   m.press("F1 Enter");  // offered again as typed; it exists now
   EXPECT_NE(m.row(23).find("O)verwrite, A)ppend or E)xit?"), std::string::npos);
   m.press("a");
-  EXPECT_EQ(m.read_file("home/x.txt"), "line 2\r\nline 2\r\n");
+  EXPECT_EQ(m.read_file("home/x.txt"), "line 2\nline 2\n");
   enter_name("c", "~\\notes.txt");
   EXPECT_EQ(rows(1, 1), " home notes\n");
   enter_name("a", "~/notes.txt");
@@ -138,7 +138,7 @@ TEST_F(NamesTest, NamesWithThePcsLettersAreTheHostsNames) {
   m.write_file("\xE6\x97\xA5\xE6\x9C\xAC.txt", "nihon\n");  // 日本.txt: letters the PC lacks
   start({"t.txt"});
   enter_name("F1", "caf\x82 cr\x8Ame.txt");  // é and è, as the keyboard gives them
-  EXPECT_EQ(m.read_file("caf\xC3\xA9 cr\xC3\xA8me.txt"), "line 1\r\n");
+  EXPECT_EQ(m.read_file("caf\xC3\xA9 cr\xC3\xA8me.txt"), "line 1\n");
   enter_name("c", "CAF*");
   EXPECT_EQ(rows(1, 1), " line 1\n");
   EXPECT_EQ(status_name(), "af\xC3\xA9 cr\xC3\xA8me.txt");  // the last 13 characters

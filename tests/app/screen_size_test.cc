@@ -121,7 +121,7 @@ TEST_P(ScreenSizeTest, BottomBoxesStandOnTheLastThreeRows) {
   EXPECT_EQ(m.cells(r + 1, 5, 16), "Enter Filename: ");
   m.type("out.txt");
   m.press("Enter");
-  EXPECT_EQ(m.read_file("out.txt"), long_lines(1).substr(0, 300) + "\r\n");
+  EXPECT_EQ(m.read_file("out.txt"), long_lines(1).substr(0, 300) + "\n");
 }
 
 TEST_P(ScreenSizeTest, TheLineLengthBoxGoesAboveTheLineNearTheBottom) {

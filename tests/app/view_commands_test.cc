@@ -70,26 +70,26 @@ TEST(ViewCommands, UpMovesTheMarkerThenScrollsAndStopsAtTheTop) {
 TEST(ViewCommands, PagingAndEndsKeepTheMarkerOnAFileLine) {
   struct Case {
     const char* what;
-    void (*command)(ViewState&, int16_t);
+    void (*command)(ViewState&, int64_t);
     ViewState before;
     int16_t lines;
     int16_t top;
   };
   const Case cases[] = {
-      {"PgDn", [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(10, 3), 100, 34},
+      {"PgDn", [](ViewState& v, int64_t n) { page_down(v, n, 24); }, at(10, 3), 100, 34},
       {"PgDn by a 49-row screen's step",
-       [](ViewState& v, int16_t n) { page_down(v, n, page_step(50)); }, at(10, 3), 100, 59},
+       [](ViewState& v, int64_t n) { page_down(v, n, page_step(50)); }, at(10, 3), 100, 59},
       {"PgDn near the end: last line under the marker",
-       [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(90, 3), 100, 96},
+       [](ViewState& v, int64_t n) { page_down(v, n, 24); }, at(90, 3), 100, 96},
       {"PgDn in a file shorter than the marker row",
-       [](ViewState& v, int16_t n) { page_down(v, n, 24); }, at(0, 7), 5, 0},
-      {"PgUp", [](ViewState& v, int16_t) { page_up(v, 24); }, at(30, 3), 100, 6},
-      {"PgUp by a 19-row screen's step", [](ViewState& v, int16_t) { page_up(v, page_step(20)); },
+       [](ViewState& v, int64_t n) { page_down(v, n, 24); }, at(0, 7), 5, 0},
+      {"PgUp", [](ViewState& v, int64_t) { page_up(v, 24); }, at(30, 3), 100, 6},
+      {"PgUp by a 19-row screen's step", [](ViewState& v, int64_t) { page_up(v, page_step(20)); },
        at(30, 3), 100, 11},
-      {"PgUp near the top", [](ViewState& v, int16_t) { page_up(v, 24); }, at(10, 3), 100, 0},
+      {"PgUp near the top", [](ViewState& v, int64_t) { page_up(v, 24); }, at(10, 3), 100, 0},
       {"End", go_end, at(0, 3), 100, 96},
       {"End in a short file", go_end, at(0, 3), 2, 0},
-      {"Home", [](ViewState& v, int16_t) { go_home(v); }, at(40, 3), 100, 0},
+      {"Home", [](ViewState& v, int64_t) { go_home(v); }, at(40, 3), 100, 0},
   };
   for (Case c : cases) {
     const int16_t marker = c.before.marker_row;

@@ -94,6 +94,9 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerBeforeTheProgram) {
            // The first option decides.
            Case{{"--bogus", "--help"}, 2, "", "kivo: unknown option \"--bogus\"\n"},
            Case{{"-hv"}, 2, "", "kivo: unknown option \"-hv\"\n"},
+           Case{{"--lines=12k", "a.txt"}, 2, "", "kivo: --lines takes a number of lines"},
+           Case{{"--lines=", "a.txt"}, 2, "", "kivo: --lines takes a number of lines"},
+           Case{{"--lines=-1"}, 2, "", "kivo: --lines takes a number of lines"},
        }) {
     const CommandLine line = read_command_line(c.args, false);
     const std::string what = ::testing::PrintToString(c.args);
@@ -103,6 +106,17 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerBeforeTheProgram) {
     EXPECT_EQ(line.err.substr(0, c.err_start.size()), c.err_start) << what;
     EXPECT_EQ(line.out.empty(), c.out_start.empty()) << what;
     EXPECT_EQ(line.err.empty(), c.err_start.empty()) << what;
+  }
+  // --lines=N: the table's capacity for the program; the last one counts.
+  for (const auto& [args, lines] : std::vector<std::pair<Names, std::string>>{
+           {{"a.txt"}, ""},
+           {{"--lines=0", "a.txt"}, "0"},
+           {{"--lines=5", "--lines=250000", "a.txt"}, "250000"},
+           {{"--", "--lines=5"}, ""},
+       }) {
+    const CommandLine line = read_command_line(args, true);
+    EXPECT_FALSE(line.answered) << ::testing::PrintToString(args);
+    EXPECT_EQ(line.lines, lines) << ::testing::PrintToString(args);
   }
   const std::string help = read_command_line({"--help"}, true).out;
   EXPECT_NE(help.find("See kivo(1)"), std::string::npos);

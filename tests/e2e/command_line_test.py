@@ -27,7 +27,8 @@ class OptionsTest(unittest.TestCase):
     """Options answer before the program starts, without a terminal."""
 
     HELP_FIRST = "kivo - a full-screen viewer and line trimmer for text files"
-    USAGE = ["Usage: kivo [-f] [+LINE] [--] FILE...", "       COMMAND | kivo [+LINE]"]
+    USAGE = ["Usage: kivo [-f] [+LINE] [--lines=N] [--] FILE...",
+             "       COMMAND | kivo [+LINE] [--lines=N]"]
 
     def kivo(self, *args):
         return subprocess.run([KIVO] + list(args), stdin=subprocess.DEVNULL,
@@ -156,7 +157,7 @@ class TerminalTest(TmuxCase):
         self.tmux.keys("Enter")
         self.tmux.wait_for(lambda s: "Enter Filename" not in s[23], "the page again")
         with open(os.path.join(directory, "block.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"line 02\r\nline 03\r\n")
+            self.assertEqual(f.read(), b"line 02\nline 03\n")
         self.tmux.keys("M-x")
         self.assertEqual(self.wait_status(), "status=0")
 
@@ -175,6 +176,60 @@ class TerminalTest(TmuxCase):
         self.run_line(PROGRAM)
         self.assertEqual(self.wait_status(), "status=1")
         self.assertIn("Usage:  TARNIV filename", self.tmux.screen())
+
+    def test_a_lifted_table_views_two_million_piped_lines_to_the_end(self):
+        self.run_line("seq 2000000 | %s --lines=0" % PROGRAM)
+        self.tmux.wait_text(1, " 1")
+        self.tmux.keys("End")
+        lines = self.tmux.wait_for(
+            lambda s: any("End of File" in l for l in s), "the end of the text")
+        at = next(i for i, l in enumerate(lines) if "End of File" in l)
+        self.assertEqual(lines[at - 1].strip(" \u25ba"), "2000000")
+        self.assertEqual(lines[at - 2].strip(" \u25ba"), "1999999")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertFalse(any("cut after" in l for l in self.tmux.screen()))
+
+    def test_a_file_cut_by_the_default_table_is_named_on_leaving(self):
+        with open(os.path.join(self.workdir, "big.log"), "w") as f:
+            f.write("".join("entry %d\n" % i for i in range(1, 50001)))
+        self.run_line("%s big.log" % PROGRAM)
+        self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s), "the message")
+        self.tmux.keys("Space")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertIn("kivo: big.log was cut after line 9998 (line limit reached); to see all of it:",
+                      "".join(self.tmux.screen()))
+        self.assertIn("kivo --lines=0 big.log", "".join(self.tmux.screen()))
+
+    def test_piped_text_cut_by_the_default_table_is_named_as_standard_input(self):
+        self.run_line("seq 50000 | %s" % PROGRAM)
+        self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s), "the message")
+        self.tmux.keys("Space")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertIn("kivo: standard input was cut after line 9998 (line limit reached); to see all"
+                      " of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
+
+    def test_esc_stops_a_long_find_where_it_was(self):
+        with open(os.path.join(self.workdir, "big.txt"), "w") as f:
+            for block in range(30):
+                f.write("".join("line %d of a text long enough to take a while to search\n"
+                                % (block * 100000 + i) for i in range(100000)))
+        self.run_line("%s --lines=0 big.txt" % PROGRAM)
+        page = self.tmux.wait_for(lambda s: "< Current Line" in s[0] and "big.txt" in s[0],
+                                  "the loaded text")
+        self.tmux.keys("F")
+        self.tmux.wait_for(lambda s: any("Find:" in l for l in s), "the find box")
+        self.tmux.literal("absent")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: any("Finding" in l and "Esc stops" in l for l in s),
+                           "the find's progress")
+        self.tmux.keys("Escape")
+        # The page as before the find, and no "Could not find" box.
+        self.tmux.wait_for(lambda s: s == page, "the page where it was")
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
 
     def test_plus_line_starts_there_and_a_double_dash_ends_the_options(self):
         shutil.copy(os.path.join(self.workdir, "t.txt"), os.path.join(self.workdir, "-h"))

@@ -63,13 +63,13 @@ class CommandsTest(TmuxCase):
                 return f.read() == content
         poll(held, "%s to hold %r" % (path, content))
 
-    def test_f1_writes_the_block_with_cr_lf_line_ends(self):
+    def test_f1_writes_the_block_with_its_own_line_ends(self):
         self.run_kivo(PROGRAM + " t.txt")
         self.tmux.keys("Up", "Up", "F7", "Down", "F8", "F1")
         self.tmux.wait_for(lambda s: "Enter Filename:" in s[23], "the name prompt")
         self.tmux.literal("out.txt")
         self.tmux.keys("Enter")
-        self.wait_for_file(os.path.join(self.workdir, "out.txt"), b"line 02\r\nline 03\r\n")
+        self.wait_for_file(os.path.join(self.workdir, "out.txt"), b"line 02\nline 03\n")
         lines = self.tmux.wait_for(lambda s: "Enter Filename" not in s[23], "the page again")
         self.assertEqual(lines[23].rstrip(), " line 23")
         self.leave()

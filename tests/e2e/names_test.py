@@ -93,7 +93,7 @@ class NamesTest(TmuxCase):
                 self.tmux.wait_text(4, "►line 04")
                 self.tmux.wait_for(lambda s: os.path.exists(os.path.join(self.workdir, path)),
                                    path)
-                self.assertEqual(self.read(path), b"line 04\r\n")
+                self.assertEqual(self.read(path), b"line 04\n")
         self.tmux.keys("c")
         self.tmux.wait_for(lambda s: "ESC to escape" in s[12], "the pick list")
         self.tmux.literal("caf*")

@@ -219,7 +219,7 @@ open(count, "w").write(str(i))
         rest = data
         for i in range(written):
             rest = rest.replace(b"writer line %d\n" % i, b"", 1)
-        block = b"".join(b"line %04d of the big text\r\n" % i for i in range(3, 9000))
+        block = b"".join(b"line %04d of the big text\n" % i for i in range(3, 9000))
         self.assertEqual(rest, b"first line of the log\n" + block)
 
 

@@ -274,6 +274,22 @@ TEST(Keyboard, OnlyTypedAheadKeysAreVisibleToTheAvailabilityTest) {
   EXPECT_EQ(key, 'b');
 }
 
+TEST(Keyboard, ACharacterWatchedForIsTakenAndTheKeysAroundItStay) {
+  HeadlessMachine m;
+  std::vector<int> watched, after;
+  m.keys("Alt-W");
+  m.keys_ahead("a End Esc b Esc");
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    pc.dos_read_key();  // the command key
+    pc.dos_read_key();
+    for (int i = 0; i < 3; ++i) watched.push_back(pc.take_typed_char(27) ? 1 : 0);
+    while (pc.dos_key_available()) after.push_back(pc.dos_read_key());
+    return 0;
+  });
+  EXPECT_EQ(watched, (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(after, (std::vector<int>{'a', 0, 79, 'b'}));
+}
+
 TEST(Keyboard, StuffedKeysComeAtTheFirstIdleWaitAheadOfTypedOnes) {
   HeadlessMachine m;
   m.stuff_keys("g7\r");

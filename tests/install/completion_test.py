@@ -39,8 +39,9 @@ class CompletionTest(unittest.TestCase):
     def test_options_and_names(self):
         for words, offered in (
                 (["--h"], ["--help"]),
-                (["-"], ["--", "--follow", "--help", "--version", "-f", "-h"]),
+                (["-"], ["--", "--follow", "--help", "--lines=", "--version", "-f", "-h"]),
                 (["--f"], ["--follow"]),
+                (["--l"], ["--lines="]),
                 (["no"], ["notes.txt", "nothing.log"]),
                 (["a"], ["a report.txt"]),
                 (["l"], ["logs"]),

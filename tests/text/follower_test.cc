@@ -27,7 +27,7 @@ struct FollowRig : Rig {
   }
 
   Follower follower{m, store};
-  int16_t count = 0;
+  int64_t count = 0;
 };
 
 TEST(Follower, AddsTheLinesThatArriveAndFinishesAnUnfinishedOneWhenItsEndComes) {
@@ -176,8 +176,8 @@ TEST(Follower, ALongArrivalIsTakenInSeveralLooks) {
   rig.m.append_file("log.txt", big);
   FollowReport r = rig.look();
   EXPECT_TRUE(r.more);
-  int16_t added = r.added.lines;
-  while (r.more) added = static_cast<int16_t>(added + (r = rig.look()).added.lines);
+  int64_t added = r.added.lines;
+  while (r.more) added += (r = rig.look()).added.lines;
   EXPECT_EQ(added, 5000);
 }
 

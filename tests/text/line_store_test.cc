@@ -57,7 +57,13 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
       {"zero byte first", "\0abc\n"s, {"\001abc\n"}, 5},
       {"zero bytes at the end", "end\0\0"s, {"end\n"}, 3},
       {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, kReadChars},
-      {"1,031 characters: the LF reads as a line", x1031 + "\n", {x1031 + "\n", "\n"}, kReadChars},
+      {"1,031 characters end their line: no empty line", x1031 + "\n", {x1031 + "\n"},
+       kReadChars + 1},
+      {"1,031 characters and CR LF", x1031 + "\r\nz\n", {x1031 + "\n", "z\n"}, kReadChars + 1},
+      {"2,062 characters: two pieces", x1031 + x1031 + "\n", {x1031 + "\n", x1031 + "\n"},
+       kReadChars + 1},
+      {"1,032 characters: a piece and a character", x1031 + "x\n", {x1031 + "\n", "x\n"},
+       kReadChars},
       {"2,500 characters",
        std::string(2500, 'y'),
        {std::string(kReadChars, 'y') + "\n", std::string(kReadChars, 'y') + "\n",
@@ -92,14 +98,18 @@ TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
 }
 
 TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
-  struct Case {
-    int allocations;
-    Lines lines;
-  };
-  for (const Case& c : {Case{0, {}}, Case{1, {}}, Case{3, {"l1\n", "l2\n"}}}) {
-    m.fail_allocations_after(c.allocations);
-    EXPECT_EQ(load(numbered(5, "l")), c.lines) << c.allocations;
-    EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << c.allocations;
+  // Lines are kept in large blocks: with none to be had the load keeps
+  // nothing; with one, what it holds but the last line.
+  const std::string text = numbered(2000, std::string(100, 'l').c_str());
+  for (int allocations : {0, 1}) {
+    m.fail_allocations_after(allocations);
+    const Lines lines = load(text);
+    EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << allocations;
+    if (allocations == 0) EXPECT_TRUE(lines.empty());
+    ASSERT_LT(lines.size(), 2000u);
+    const Lines all = split_lines(text);
+    EXPECT_EQ(lines, Lines(all.begin(), all.begin() + static_cast<long>(lines.size())));
+    if (allocations == 1) EXPECT_GT(lines.size(), 10u);
     m.fail_allocations_after(1 << 30);
     store.free_lines();
   }
@@ -160,13 +170,13 @@ TEST(LineStoreChangingFile, WhatWasReadIsKept) {
   for (const Case& c : cases) {
     HeadlessMachine m;
     m.write_file("log.txt", text);
-    int16_t longest = 0;
+    int32_t longest = 0;
     Changer heard;
     heard.change = [&] { c.change(m.file("log.txt")); };
     LineStore store(m, longest, heard);
     const LoadResult loaded = store.load_file("log.txt");
-    const int16_t count = loaded.lines;
-    ASSERT_EQ(count, static_cast<int16_t>(c.lines)) << c.what;
+    const int64_t count = loaded.lines;
+    ASSERT_EQ(count, static_cast<int64_t>(c.lines)) << c.what;
     EXPECT_EQ(store.line(count - 1), c.last) << c.what;
     EXPECT_EQ(std::string(store.line(0)), "line 0001..........\n") << c.what;
     EXPECT_TRUE(store.is_end_line(store.line(count))) << c.what;
@@ -212,22 +222,21 @@ TEST_F(LineStoreTest, AppendStopsAtAFullTable) {
 }
 
 TEST_F(LineStoreTest, AppendWithoutMemoryGivesUpTheLastLineHeld) {
-  struct Case {
-    int allocations, added;
-    Lines lines;
-  };
-  for (const Case& c : {Case{0, -1, {"a\n", "b\n"}}, Case{1, 0, {"a\n", "b\n", "c\n"}},
-                        Case{2, 1, {"a\n", "b\n", "c\n", "d\n"}}}) {
-    load("a\nb\nc\n");
-    m.write_file("more.txt", "d\ne\nf\n");
-    m.fail_allocations_after(c.allocations);
-    const LoadResult appended = store.append_file("more.txt");
-    EXPECT_EQ(appended.lines, c.added) << c.allocations;
-    EXPECT_EQ(appended.status, LoadStatus::kOutOfMemory) << c.allocations;
-    EXPECT_EQ(table(), c.lines) << c.allocations;
-    m.fail_allocations_after(1 << 30);
-    store.free_lines();
-  }
+  // The lines fill what the text's block has left, then no block more is
+  // to be had: the last line appended is given up.
+  const std::string more = numbered(2000, std::string(100, 'm').c_str());
+  load("a\nb\nc\n");
+  m.write_file("more.txt", more);
+  m.fail_allocations_after(0);
+  const LoadResult appended = store.append_file("more.txt");
+  EXPECT_EQ(appended.status, LoadStatus::kOutOfMemory);
+  const Lines lines = table();
+  ASSERT_EQ(static_cast<int64_t>(lines.size()), 3 + appended.lines);
+  ASSERT_GT(appended.lines, 0);
+  ASSERT_LT(appended.lines, 2000);
+  EXPECT_EQ(lines[3], split_lines(more)[0]);
+  EXPECT_EQ(lines.back(), split_lines(more)[static_cast<size_t>(appended.lines) - 1]);
+  m.fail_allocations_after(1 << 30);
 }
 
 TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {
@@ -255,9 +264,9 @@ TEST_F(LineStoreTest, MergePutsTheNewLinesInFrontOfTheLineAtTheIndex) {
 TEST_F(LineStoreTest, FreeLinesKeepsTheEndLine) {
   load("a\nb\n");
   store.free_lines();
-  EXPECT_EQ(store.line(0), nullptr);
+  EXPECT_EQ(store.count(), 0);
+  EXPECT_STREQ(store.line(0), "********** End of File **********\n");
   EXPECT_EQ(store.line(1), nullptr);
-  EXPECT_STREQ(store.line(2), "********** End of File **********\n");
 }
 
 // --- A file that cannot be opened ------------------------------------------------

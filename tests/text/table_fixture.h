@@ -17,6 +17,15 @@ namespace kivo {
 
 using Lines = std::vector<std::string>;
 
+// The lines of a text that has a line feed after each.
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, feed; (feed = text.find('\n', at)) != std::string::npos; at = feed + 1) {
+    lines.push_back(text.substr(at, feed + 1 - at));
+  }
+  return lines;
+}
+
 // "<prefix>1\n" .. "<prefix>n\n".
 inline std::string numbered(int n, const char* prefix = "line ") {
   std::string text;
@@ -58,12 +67,12 @@ struct Rig {
     m.write_file(name, bytes);
     loaded = store.load_file(name);
     Lines lines = table();
-    EXPECT_EQ(loaded.lines, static_cast<int16_t>(lines.size()));
+    EXPECT_EQ(loaded.lines, static_cast<int64_t>(lines.size()));
     return lines;
   }
 
   HeadlessMachine m;
-  int16_t longest_line = 0;
+  int32_t longest_line = 0;
   Heard heard;
   LineStore store{m, longest_line, heard};
   LoadResult loaded;

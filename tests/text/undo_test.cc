@@ -103,22 +103,28 @@ struct StopAt final : WorkProgress {
   explicit StopAt(uint64_t n) : stop_at(n) {}
   bool proceed(uint64_t done, uint64_t total) override {
     last_total = total;
+    last_done = done;
     return done < stop_at;
   }
   uint64_t stop_at;
   uint64_t last_total = 0;
+  uint64_t last_done = 0;
 };
 
 TEST_F(UndoTest, AStoppedWalkKeepsTheRestAndIsOneStep) {
   const Lines before = load(numbered(5000, "x"));
   SubstringMatcher all("x", true);
-  StopAt stop(2048);
-  const int16_t removed = store.remove_lines_holding(0, all, stop);
+  StopAt stop(1000);
+  const int64_t removed = store.remove_lines_holding(0, all, stop);
   EXPECT_EQ(stop.last_total, 5000u);
-  EXPECT_EQ(removed, 2048);  // stopped between lines, at a report
+  // Stopped between lines, at the report that asked: the lines it had
+  // walked are gone, the rest stay.
+  ASSERT_GE(stop.last_done, 1000u);
+  ASSERT_LT(stop.last_done, 5000u);
+  EXPECT_EQ(removed, static_cast<int64_t>(stop.last_done));
   const Lines after = table();
-  ASSERT_EQ(after.size(), 5000u - 2048u);
-  EXPECT_EQ(after.front(), before[2048]);
+  ASSERT_EQ(after.size(), 5000u - stop.last_done);
+  EXPECT_EQ(after.front(), before[stop.last_done]);
   EXPECT_EQ(after.back(), before.back());
   EXPECT_EQ(store.undo_steps(), 1u);
   EXPECT_TRUE(store.undo());
