@@ -22,9 +22,9 @@
 #include "host/machine.h"
 #include "screen/screen.h"
 #include "text/line_store.h"
-#include "view/status_line.h"
 #include "ui/dialogs.h"
 #include "ui/file_chooser.h"
+#include "view/status_line.h"
 #include "view/view_state.h"
 
 namespace kivo {

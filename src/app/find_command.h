@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
+#include "app/work_progress.h"
 #include "config/settings.h"
 #include "screen/screen.h"
-#include "app/work_progress.h"
 #include "text/line_store.h"
 #include "ui/dialogs.h"
 #include "view/view_state.h"

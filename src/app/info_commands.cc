@@ -18,7 +18,7 @@ namespace kivo {
 namespace {
 
 constexpr int16_t kStatisticsRow = 2;
-constexpr int16_t kPartialBoxBelow = 3;  // a box's rows: frame, text, frame
+constexpr int16_t kPartialBoxBelow = 3;     // a box's rows: frame, text, frame
 constexpr size_t kBoxTextColumns = 72;      // a box's middle row, columns 5 to 76
 constexpr int kStatisticsNameColumns = 13;  // the name's field, which a shorter name fills
 constexpr size_t kFewestNameColumns = 5;    // a name cut to fit keeps at least this much

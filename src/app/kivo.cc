@@ -198,10 +198,15 @@ int Kivo::run(std::vector<std::string>& args) {
   const LoadResult loaded = lines.load_file(first.c_str(), viewer.progress("Loading"));
   line_count = load_screen.settle(loaded, true);
   follow(loaded);
+  view_files();
+  shutdown();
+  return 0;
+}
 
+void Kivo::view_files() {
   for (;;) {
     const uint16_t key = viewer.view_file(file_name, line_count);
-    if (key == kLeaveViewer) break;
+    if (key == kLeaveViewer) return;
     if (key != kAppendFile && key != kChooseFile) continue;
     const char* picked = pick();
     if (picked == nullptr) continue;
@@ -212,8 +217,6 @@ int Kivo::run(std::vector<std::string>& args) {
       reload_file(chosen.c_str());
     }
   }
-  shutdown();
-  return 0;
 }
 
 void Kivo::shutdown() {

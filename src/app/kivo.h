@@ -87,6 +87,8 @@ class Kivo {
   // Follows the file just loaded, when the run asks for it or the machine
   // still writes it (standard input).
   void follow(const LoadResult& loaded);
+  // The viewer, and the files it asks for, until the user leaves.
+  void view_files();
   void shutdown();
   // The file cycle's pick list over the command line's names.
   const char* pick();

@@ -86,8 +86,8 @@ void Viewer::merge(int64_t& line_count) {
 }
 
 UndoView Viewer::undo_view(int64_t line_count) const {
-  return UndoView{view_.top_line,  view_.marker_row, view_.column_offset,
-                  view_.mark_start, view_.mark_stop, line_count};
+  return UndoView{view_.top_line,   view_.marker_row, view_.column_offset,
+                  view_.mark_start, view_.mark_stop,  line_count};
 }
 
 void Viewer::note_steps(UndoView before, int64_t line_count) {

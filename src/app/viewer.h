@@ -199,8 +199,8 @@ class Viewer {
   // The commands, and the find string and message buffer they share.
   FindState find_state_;
   Finder finder_{scr_, settings_, view_, lines_, dialogs_, find_state_};
-  Trimmer trimmer_{pc_,      scr_,    settings_, view_,  status_,
-                   lines_,   dialogs_, chooser_, finder_, find_state_};
+  Trimmer trimmer_{pc_,    scr_,     settings_, view_,   status_,
+                   lines_, dialogs_, chooser_,  finder_, find_state_};
   BlockExport export_{pc_, dialogs_, lines_, view_};
   InfoCommands info_{pc_, dialogs_, lines_, view_, find_state_.message_buffer};
   ColourPage colours_{scr_, settings_};

@@ -22,7 +22,8 @@ StatusProgress& StatusProgress::start(const char* what) {
 }
 
 void StatusProgress::draw(uint64_t done, uint64_t total) {
-  const int percent = static_cast<int>(total == 0 ? 0 : std::min<uint64_t>(done * 100 / total, 100));
+  const int percent =
+      static_cast<int>(total == 0 ? 0 : std::min<uint64_t>(done * 100 / total, 100));
   if (percent == shown_percent_) return;
   shown_percent_ = percent;
   char text[kMaxScreenCols + 1];

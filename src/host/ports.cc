@@ -19,7 +19,8 @@ bool ProcessClock::local_time(int64_t seconds, std::tm& out) {
 
 uint64_t ProcessClock::elapsed_ms() {
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 }  // namespace kivo

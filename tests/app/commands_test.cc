@@ -144,9 +144,9 @@ class PageAfterCommandsTest : public RunTest {
 
 // What ends the dialog a command opens, so that the viewer waits again.
 const std::map<std::string_view, std::string> kClosingKeys = {
-    {"G", "1 7 Enter"}, {"F", "r o w Enter"}, {"S", "n"},     {"F1", "Esc"},  {"Alt-D", "Esc"},
-    {"Alt-W", "Space"}, {"Alt-F", "n"},       {"M", "Esc"},   {"D", "Space"}, {"L", "Space"},
-    {"V", "Space"},     {"F3", "Esc"},        {"!", "Space"}, {"?", "Space"}, {"H", "Space"},
+    {"G", "1 7 Enter"}, {"F", "r o w Enter"}, {"S", "n"},     {"F1", "Esc"},    {"Alt-D", "Esc"},
+    {"Alt-W", "Space"}, {"Alt-F", "n"},       {"M", "Esc"},   {"D", "Space"},   {"L", "Space"},
+    {"V", "Space"},     {"F3", "Esc"},        {"!", "Space"}, {"?", "Space"},   {"H", "Space"},
     {"Esc", "n"},       {"/", "r o w Enter"}, {"Q", "n"},     {"Alt-K", "Esc"},
 };
 // How often a key that changes the display is pressed to change it back,
@@ -197,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Display{"Anchored", "Alt-F5", false},
                       Display{"StatusAtTheBottom", "F6", true},
                       Display{"NoStatusLine", "F6 F6", true}, Display{"LineNumbers", "#", true},
-                      Display{"ControlsAndBit7Shown", "Tab 8", true},
-                      Display{"Bar", "F5", true}),
+                      Display{"ControlsAndBit7Shown", "Tab 8", true}, Display{"Bar", "F5", true}),
     [](const ::testing::TestParamInfo<Display>& info) { return info.param.name; });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(ExportTest, AnEmptyOrReversedBlockIsRefusedWithTheTargetUntouched) {
     const char* keys;
   };
   const Case cases[] = {
-      {"reversed marks", "Down F7 Up Up F8"},  // start line 5, stop line 3
+      {"reversed marks", "Down F7 Up Up F8"},                // start line 5, stop line 3
       {"every line of the block deleted", "End F7 F8 Del"},  // line 10 alone
   };
   const std::string refusal =

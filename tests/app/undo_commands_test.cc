@@ -185,7 +185,8 @@ TEST_F(UndoCommandsTest, AltKAsksAsAltDDoesAndEndsSilentlyOnNoOrEsc) {
 // and the rest stay.
 TEST_F(UndoCommandsTest, EscStopsALongAltMBetweenLinesAndAltUTakesBackWhatItDid) {
   std::string text;
-  for (int i = 0; i < 9000; ++i) text += (i % 3 == 0 ? "drop " : "keep ") + std::to_string(i) + "\n";
+  for (int i = 0; i < 9000; ++i)
+    text += (i % 3 == 0 ? "drop " : "keep ") + std::to_string(i) + "\n";
   m.write_file("trim.del", "drop\nnowhere\n");
   open(text);
   const std::string before = m.screen();

@@ -57,12 +57,18 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
       {"zero byte first", "\0abc\n"s, {"\001abc\n"}, 5},
       {"zero bytes at the end", "end\0\0"s, {"end\n"}, 3},
       {"1,030 characters fit", x1030 + "\n", {x1030 + "\n"}, kReadChars},
-      {"1,031 characters end their line: no empty line", x1031 + "\n", {x1031 + "\n"},
+      {"1,031 characters end their line: no empty line",
+       x1031 + "\n",
+       {x1031 + "\n"},
        kReadChars + 1},
       {"1,031 characters and CR LF", x1031 + "\r\nz\n", {x1031 + "\n", "z\n"}, kReadChars + 1},
-      {"2,062 characters: two pieces", x1031 + x1031 + "\n", {x1031 + "\n", x1031 + "\n"},
+      {"2,062 characters: two pieces",
+       x1031 + x1031 + "\n",
+       {x1031 + "\n", x1031 + "\n"},
        kReadChars + 1},
-      {"1,032 characters: a piece and a character", x1031 + "x\n", {x1031 + "\n", "x\n"},
+      {"1,032 characters: a piece and a character",
+       x1031 + "x\n",
+       {x1031 + "\n", "x\n"},
        kReadChars},
       {"2,500 characters",
        std::string(2500, 'y'),
@@ -314,8 +320,8 @@ TEST(LineStoreArriving, MakesTheLinesALoadMakesWhereverTheInputIsCut) {
   using namespace std::string_literals;
   const std::string x1030(kReadChars - 1, 'x'), x1031(kReadChars, 'x');
   const std::string cases[] = {
-      "ab\nlast",        "\n\n",          "a\r\nbc\r\n", "a\rb\n",           "a\0b\n"s,
-      "end\0\0"s,        x1030 + "\r\n",  x1031 + "\n", std::string(2500, 'y'), "one\ntwo\n",
+      "ab\nlast",     "\n\n",       "a\r\nbc\r\n",          "a\rb\n",     "a\0b\n"s, "end\0\0"s,
+      x1030 + "\r\n", x1031 + "\n", std::string(2500, 'y'), "one\ntwo\n",
   };
   for (const std::string& bytes : cases) {
     Rig whole;

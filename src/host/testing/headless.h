@@ -285,8 +285,8 @@ class HeadlessMachine : private HeadlessHost,
   std::condition_variable cv_;
   State state_ = State::kNone;
   bool halting_ = false;
-  bool idling_ = false;   // the program is in its idle wait
-  bool resized_ = false;  // a resize the idle wait has not reported
+  bool idling_ = false;      // the program is in its idle wait
+  bool resized_ = false;     // a resize the idle wait has not reported
   bool timed_idle_ = false;  // the idle wait has a time limit
   bool arrived_ = false;     // an arrival the timed idle wait has not reported
   std::deque<Queued> queue_;
