@@ -116,6 +116,12 @@ class Session:
     def peak_kb(self):
         return self.tb.proc_session_mem(self.b.child.pid).get("VmHWM_kB")
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def close(self):
         self.b.child.kill()
         self.b.child.sweep_session()
@@ -133,11 +139,16 @@ def first_page(rows):
 
 
 def count_shown(n):
-    pattern = re.compile(r"Lines\s+([\d,]+)")
+    """The status line shows the line count n: after "Lines", or as a number
+    of its own on the top row (where the status line is by default)."""
+    labelled = re.compile(r"Lines\s+([\d,]+)")
+    alone = re.compile(r"(?<![\d,])(%d|%s)(?![\d,])" % (n, format(n, ",")))
 
     def test(rows):
-        return any(m and int(m.group(1).replace(",", "")) == n
-                   for m in (pattern.search(r) for r in rows))
+        if any(m and int(m.group(1).replace(",", "")) == n
+               for m in (labelled.search(r) for r in rows)):
+            return True
+        return bool(rows) and "Lines" not in rows[0] and alone.search(rows[0]) is not None
     return test
 
 
@@ -180,18 +191,19 @@ class Results:
 
     @staticmethod
     def _ms(s):
-        return "not available" if s is None else "%.1f ms" % (s * 1000) if s < 10 else \
+        return "not available" if s is None else "%.1f ms" % (s * 1000) if s < 1 else \
             "%.2f s" % s
 
     def _row(self, what, kivo, peer_name, peer, target, limit):
         if target == "memory":
             lim, unit = limit
+            basis = peer_name % format(peer, ",")
             if kivo is None:
-                return [what, "not available", peer_name, "", "", ""]
+                return [what, "not available", basis, "", "<= %s %s" % (lim, unit), ""]
             got = kivo * 1024.0 / peer
             kivo_text = "%s kB" % format(kivo, ",")
             verdict = "met" if got <= lim else "**missed**"
-            return [what, kivo_text, peer_name, "%.2f %s" % (got, unit),
+            return [what, kivo_text, basis, "%.2f %s" % (got, unit),
                     "<= %s %s" % (lim, unit), verdict]
         peer_text = "" if peer is None else "%s %s" % (peer_name, self._ms(peer))
         if kivo is None:
@@ -249,11 +261,8 @@ class Run:
             return None
         times = []
         for _ in range(self.a.runs):
-            s = self.session(["less", "-S", "-#1", self.log])
-            try:
+            with self.session(["less", "-S", "-#1", self.log]) as s:
                 times.append(s.wait_for(first_page, "the first page") - s.t0)
-            finally:
-                s.close()
         return statistics.median(times)
 
     @staticmethod
@@ -282,8 +291,7 @@ class Run:
     def searches(self):
         """A fruitless F and Alt-D of the string in 1 % of the lines, with
         case sense on (as grep -F is)."""
-        s = self.kivo(self.log)
-        try:
+        with self.kivo(self.log) as s:
             out = self.start_log(s)
             self.case_sense_on(s)
             self.find_prompt(s, "f", self.needles["NOWHERE"])
@@ -295,13 +303,10 @@ class Run:
             out["alt_d"] = ask + s.key_until("y", shows("Lines Delete:"), "the count box")
             out["alt_d_count"] = s.number_after("Lines Delete:")
             return out
-        finally:
-            s.close()
 
     def trims(self):
         """Alt-M with the 100 strings, then the keys on the long table."""
-        s = self.kivo(self.log)
-        try:
+        with self.kivo(self.log) as s:
             out = self.start_log(s)
             self.case_sense_on(s)
             out["alt_m"] = s.key_until("alt-m", shows("Lines Delete:"), "the count box")
@@ -322,17 +327,12 @@ class Run:
             out["end"] = s.key_settled("end", shows(LINE_ID % self.a.lines), "the last line")
             out["peak_kb_end"] = s.peak_kb()
             return out
-        finally:
-            s.close()
 
     def empty_lines(self):
-        s = self.kivo(self.empty)
-        try:
+        with self.kivo(self.empty) as s:
             load = s.wait_for(count_shown(self.a.lines), "the line count") - s.t0
             s.quiet()
             return {"load": load, "peak_kb": s.peak_kb()}
-        finally:
-            s.close()
 
 
 def median_of(runs, key):
@@ -454,11 +454,15 @@ def measure(a, tb, available):
     run = Run(a, tb)
     p = peers(run, a)
     k = {"searches": [], "trims": [], "empty": []}
+    failures = []
     if available:
         for _ in range(a.runs_kivo):
-            k["searches"].append(run.searches())
-            k["trims"].append(run.trims())
-            k["empty"].append(run.empty_lines())
+            for name, session in (("searches", run.searches), ("trims", run.trims),
+                                  ("empty", run.empty_lines)):
+                try:
+                    k[name].append(session())
+                except (RuntimeError, OSError) as e:
+                    failures.append("A run of kivo failed (%s): %s" % (name, e))
     s, t, e = k["searches"], k["trims"], k["empty"]
     peak = max([r["peak_kb"] for r in s + t] + [r["peak_kb_end"] for r in t], default=None)
     res = Results()
@@ -468,9 +472,10 @@ def measure(a, tb, available):
             "ratio", 3.0)
     res.add("load complete, empty lines", median_of(e, "load"), "wc -l", p["wc_empty"],
             "ratio", 3.0)
-    res.add_memory("peak memory", peak, "file size", os.path.getsize(run.log), 1.25, "x")
+    res.add_memory("peak memory", peak, "a file of %s bytes", os.path.getsize(run.log), 1.25,
+                   "x the size")
     res.add_memory("peak memory, empty lines", max([r["peak_kb"] for r in e], default=None),
-                   "lines", a.lines, 40, "bytes a line")
+                   "%s lines", a.lines, 40, "bytes a line")
     res.add("fruitless F", median_of(s, "find"), "grep -c -F", p["grep_c"], "ratio", 1.5)
     res.add("Alt-D, a string in 1 % of the lines", median_of(s, "alt_d"), "grep -v -F",
             p["grep_v"], "ratio", 1.5)
@@ -481,7 +486,7 @@ def measure(a, tb, available):
     for key, name in (("del", "Del"), ("alt_b", "Alt-B of about 100 lines at the top"),
                       ("alt_w", "Alt-W, to its count box"), ("pgdn", "PgDn"), ("end", "End")):
         res.add(name, median_of(t, key), "", None, "under", 0.010)
-    return res, check_counts(s + t, p)
+    return res, check_counts(s + t, p) + failures
 
 
 def describe(a, available):
