@@ -26,6 +26,7 @@ import sys
 import time
 
 LINE_ID = "%08d"
+EPSILON = 1e-9  # what rounding leaves of a figure exactly at its limit
 
 
 def load_ttybench(tools):
@@ -46,6 +47,7 @@ class Session:
         self.tb = tb
         self.b = tb.Bench(args, cmd)
         self.timeout_s = timeout_s
+        self.stall_s = min(timeout_s, 120.0)  # no output for this long: stuck
         env = {"PATH": os.environ.get("PATH", os.defpath), "TERM": "xterm-256color",
                "LANG": "C.UTF-8", "HOME": home}
         self.b.deadline = None
@@ -62,11 +64,14 @@ class Session:
         end = time.perf_counter() + self.timeout_s
         if test(self.rows()):
             return b.last_read_t or time.perf_counter()
-        while time.perf_counter() < end:
+        last = time.perf_counter()
+        while time.perf_counter() < end and time.perf_counter() - last < self.stall_s:
             data, t = b._read_once(0.05)
-            if data and test(self.rows()):
-                return t
-            if not data and not b.child.alive():
+            if data:
+                last = t
+                if test(self.rows()):
+                    return t
+            elif not b.child.alive():
                 break
         raise RuntimeError("the screen never showed %s; it shows:\n%s" %
                            (what, "\n".join(self.rows())))
@@ -142,7 +147,7 @@ def count_shown(n):
     """The status line shows the line count n: after "Lines", or as a number
     of its own on the top row (where the status line is by default)."""
     labelled = re.compile(r"Lines\s+([\d,]+)")
-    alone = re.compile(r"(?<![\d,])(%d|%s)(?![\d,])" % (n, format(n, ",")))
+    alone = re.compile(r"(?<![\w,.])(%d|%s)(?![\w,.])" % (n, format(n, ",")))
 
     def test(rows):
         if any(m and int(m.group(1).replace(",", "")) == n
@@ -202,7 +207,7 @@ class Results:
                 return [what, "not available", basis, "", "<= %s %s" % (lim, unit), ""]
             got = kivo * 1024.0 / peer
             kivo_text = "%s kB" % format(kivo, ",")
-            verdict = "met" if got <= lim else "**missed**"
+            verdict = "met" if got <= lim + EPSILON else "**missed**"
             return [what, kivo_text, basis, "%.2f %s" % (got, unit),
                     "<= %s %s" % (lim, unit), verdict]
         peer_text = "" if peer is None else "%s %s" % (peer_name, self._ms(peer))
@@ -211,13 +216,13 @@ class Results:
         if target == "ratio":
             ratio = kivo / peer
             return [what, self._ms(kivo), peer_text, "%.2f x" % ratio,
-                    self._target(target, limit), "met" if ratio <= limit else "**missed**"]
+                    self._target(target, limit), "met" if ratio <= limit + EPSILON else "**missed**"]
         if target == "plus":
             diff = kivo - peer
             return [what, self._ms(kivo), peer_text, "%+.2f ms" % (diff * 1000),
-                    self._target(target, limit), "met" if diff <= limit else "**missed**"]
+                    self._target(target, limit), "met" if diff <= limit + EPSILON else "**missed**"]
         return [what, self._ms(kivo), peer_text, "", self._target(target, limit),
-                "met" if kivo < limit else "**missed**"]
+                "met" if kivo < limit - EPSILON else "**missed**"]
 
     @staticmethod
     def _target(target, limit):
@@ -535,7 +540,9 @@ def main():
     available = a.force or option == "" or option in helps
     if a.force and option not in helps:
         a.table_option = ""
+    started = time.perf_counter()
     res, notes = measure(a, tb, available)
+    notes.append("The run took %.0f s." % (time.perf_counter() - started))
     print(describe(a, available))
     print()
     print(res.markdown())
