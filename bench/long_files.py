@@ -157,6 +157,20 @@ def count_shown(n):
     return test
 
 
+def load_ended(n):
+    """The load has ended: the status line shows the count n, or it shows a
+    count of lines and no longer the loading text or a percentage (a build
+    whose status line cannot show n yet; the count is checked apart)."""
+    counted = count_shown(n)
+
+    def test(rows):
+        if counted(rows):
+            return True
+        top = rows[0] if rows else ""
+        return "Lines" in top and "Loading" not in top and "%" not in top
+    return test
+
+
 def wall(cmd, runs, out=subprocess.DEVNULL):
     """Median wall time of a process, after one run to warm the caches."""
     times = []
@@ -287,7 +301,8 @@ class Run:
     def start_log(self, s):
         """First page and load complete, from the start, on the log file."""
         out = {"first_page": s.wait_for(first_page, "the first page") - s.t0}
-        out["load"] = s.wait_for(count_shown(self.a.lines), "the line count") - s.t0
+        out["load"] = s.wait_for(load_ended(self.a.lines), "the line count") - s.t0
+        out["count"] = s.number_after("Lines")
         s.quiet()
         out["key_after_load"] = s.settle("down")
         out["peak_kb"] = s.peak_kb()
@@ -335,9 +350,10 @@ class Run:
 
     def empty_lines(self):
         with self.kivo(self.empty) as s:
-            load = s.wait_for(count_shown(self.a.lines), "the line count") - s.t0
+            load = s.wait_for(load_ended(self.a.lines), "the line count") - s.t0
+            count = s.number_after("Lines")
             s.quiet()
-            return {"load": load, "peak_kb": s.peak_kb()}
+            return {"load": load, "peak_kb": s.peak_kb(), "count": count}
 
 
 def median_of(runs, key):
@@ -442,9 +458,14 @@ def count(cmd):
     return int(subprocess.run(cmd, capture_output=True, text=True).stdout)
 
 
-def check_counts(runs, p):
-    """The lines a mass deletion removed are the lines grep finds."""
+def check_counts(runs, p, lines):
+    """The status line shows the file's count, and the lines a mass deletion
+    removed are the lines grep finds."""
     notes = []
+    for r in runs:
+        if r.get("count") not in (None, lines):
+            notes.append("The status line showed %s lines for a file of %s: **wrong**." % (
+                format(r["count"], ","), format(lines, ",")))
     for key, peer, what in (("alt_d_count", "count_d", "Alt-D"), ("alt_m_count", "count_m",
                                                                   "Alt-M")):
         for r in runs:
@@ -464,10 +485,13 @@ def measure(a, tb, available):
         for _ in range(a.runs_kivo):
             for name, session in (("searches", run.searches), ("trims", run.trims),
                                   ("empty", run.empty_lines)):
+                started = time.perf_counter()
                 try:
                     k[name].append(session())
                 except (RuntimeError, OSError) as e:
                     failures.append("A run of kivo failed (%s): %s" % (name, e))
+                print("long_files: %s took %.1f s" % (name, time.perf_counter() - started),
+                      file=sys.stderr)
     s, t, e = k["searches"], k["trims"], k["empty"]
     peak = max([r["peak_kb"] for r in s + t] + [r["peak_kb_end"] for r in t], default=None)
     res = Results()
@@ -491,7 +515,7 @@ def measure(a, tb, available):
     for key, name in (("del", "Del"), ("alt_b", "Alt-B of about 100 lines at the top"),
                       ("alt_w", "Alt-W, to its count box"), ("pgdn", "PgDn"), ("end", "End")):
         res.add(name, median_of(t, key), "", None, "under", 0.010)
-    return res, check_counts(s + t, p) + failures
+    return res, check_counts(s + t + e, p, a.lines) + failures
 
 
 def describe(a, available):
@@ -543,12 +567,12 @@ def main():
     started = time.perf_counter()
     res, notes = measure(a, tb, available)
     notes.append("The run took %.0f s." % (time.perf_counter() - started))
-    print(describe(a, available))
-    print()
-    print(res.markdown())
+    report = describe(a, available) + "\n\n" + res.markdown() + "\n"
     if notes:
-        print()
-        print("\n".join(notes))
+        report += "\n" + "\n".join(notes) + "\n"
+    print(report, end="")
+    with open(os.path.join(a.data, "report.md"), "w") as f:
+        f.write(report)
 
 
 if __name__ == "__main__":

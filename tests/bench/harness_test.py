@@ -79,6 +79,18 @@ class ScreenTests(unittest.TestCase):
             with self.subTest(row=row):
                 self.assertEqual(test([row, " 00000001 text"]), shown)
 
+    def test_load_ended(self):
+        cases = [
+            ("   4 <      Loading file, please stand by . . .     log.txt", False),
+            ("   4 < Loading 42 %  Lines 4200000  log.txt", False),
+            ("   4 < Current Line  Start:  1  Stop:  1  Lines 38528  log.txt", True),
+            ("   4 < Current Line  Start:  1  Stop:  1  Lines 10000000  log.txt", True),
+        ]
+        test = long_files.load_ended(10000000)
+        for row, ended in cases:
+            with self.subTest(row=row):
+                self.assertEqual(test([row]), ended)
+
     def test_first_page_needs_its_first_and_23rd_lines(self):
         page = [" %s text" % (long_files.LINE_ID % n) for n in range(1, 25)]
         self.assertTrue(long_files.first_page(["status"] + page))
