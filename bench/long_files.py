@@ -420,7 +420,8 @@ def default_targets(out_dir, data_dir):
         limit_kb = os.path.getsize(size_b) / 1024.0 + 3 * 1024
         rows.append(_compare_row("peak memory kB, file b", hwm["median"], "size + 3 MB",
                                  round(limit_kb), "<= size + 3 MB", lambda m, q: m <= q))
-    head = ["Target (default table)", "kivo", "Against (same run)", "Ratio", "Target", "Result"]
+    head = ["Target (default table)", "kivo", "Against (same run)", "Difference", "Target",
+            "Result"]
     print("| " + " | ".join(head) + " |\n|" + "---|" * len(head))
     for r in rows:
         print("| " + " | ".join(r) + " |")
@@ -429,13 +430,21 @@ def default_targets(out_dir, data_dir):
 def _compare_row(what, mine, who, peer, target, holds, ratio=False):
     if mine is None:
         return [what, "not available", "", "", target, ""]
-    against = "" if peer is None else "%s %s" % (who, format(peer, ","))
-    extra = "%.2f x" % (mine / peer) if ratio and peer else \
-        ("%+.3g" % (mine - peer) if peer is not None else "")
     if peer is None and who:
-        return [what, format(mine, ","), "not available", "", target, ""]
-    return [what, format(mine, ","), against, extra, target,
+        return [what, _num(mine), "not available", "", target, ""]
+    against = "" if peer is None else "%s %s" % (who, _num(peer))
+    if peer is None:
+        extra = ""
+    elif ratio:
+        extra = "%.2f x" % (mine / peer)
+    else:
+        extra = ("+" if mine >= peer else "") + _num(mine - peer)
+    return [what, _num(mine), against, extra, target,
             "met" if holds(mine, peer) else "**missed**"]
+
+
+def _num(v):
+    return format(int(v), ",") if float(v).is_integer() else format(round(v, 3), ",")
 
 
 def peers(run, a):
@@ -568,6 +577,7 @@ def main():
     res, notes = measure(a, tb, available)
     notes.append("The run took %.0f s." % (time.perf_counter() - started))
     report = describe(a, available) + "\n\n" + res.markdown() + "\n"
+    notes = list(dict.fromkeys(notes))  # one of each, in order
     if notes:
         report += "\n" + "\n".join(notes) + "\n"
     print(report, end="")
