@@ -2,7 +2,8 @@
 # build and the tests need (Debian or Ubuntu; the README gives the same
 # line), `make run` opens the viewer on the sample file, `make test` builds
 # everything with sanitizers and runs every test; `make bench` runs the
-# benchmarks on an optimised build. `make install PREFIX=P` puts P/bin/kivo
+# benchmarks on an optimised build, the long files' part alone with
+# `make bench-long` (docs/performance.md). `make install PREFIX=P` puts P/bin/kivo
 # (stripped), its manual page, its bash completion and its README with the
 # documents it links to in place; `make deb` builds the Debian package;
 # `make screenshot` draws the README's picture again from a terminal

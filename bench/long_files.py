@@ -157,6 +157,16 @@ def count_shown(n):
     return test
 
 
+def shown_apart(rows, texts):
+    """One of texts is on the screen other than in a line of the page, where
+    it follows the line's number (the file is made so)."""
+    for x in texts:
+        own = re.compile(r"\d{8} " + re.escape(x))
+        if any(x in r and r.count(x) > len(own.findall(r)) for r in rows):
+            return True
+    return False
+
+
 def load_ended(n):
     """The load has ended: the status line shows the count n, or it shows a
     count of lines and no longer the loading text or a percentage (a build
@@ -329,7 +339,18 @@ class Run:
         with self.kivo(self.log) as s:
             out = self.start_log(s)
             self.case_sense_on(s)
-            out["alt_m"] = s.key_until("alt-m", shows("Lines Delete:"), "the count box")
+            strings = [x for x in open(os.path.join(self.home, "strings.del")).read().split("\n")
+                       if x]
+            seen = []
+
+            def done(rows):
+                if not seen and shown_apart(rows, strings):
+                    seen.append(True)
+                return shows("Lines Delete:")(rows)
+            out["alt_m"] = s.key_until("alt-m", done, "the count box")
+            written = bytes(s.b.capture)  # also what went by between two reads
+            out["alt_m_strings_shown"] = bool(seen) or any(x.encode() in written
+                                                           for x in strings)
             out["alt_m_count"] = s.number_after("Lines Delete:")
             s.send("space")
             s.quiet()
@@ -482,6 +503,10 @@ def check_counts(runs, p, lines):
                 verdict = "the same" if r[key] == p[peer] else "**different**"
                 notes.append("%s removed %s lines, grep -c counts %s: %s." % (
                     what, format(r[key] or 0, ","), format(p[peer], ","), verdict))
+    for r in runs:
+        if "alt_m_strings_shown" in r:
+            notes.append("Alt-M showed its strings while it worked: %s." % (
+                "yes" if r["alt_m_strings_shown"] else "**no**"))
     return notes
 
 

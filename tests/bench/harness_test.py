@@ -91,6 +91,13 @@ class ScreenTests(unittest.TestCase):
             with self.subTest(row=row):
                 self.assertEqual(test([row]), ended)
 
+    def test_a_string_shown_apart_from_the_page(self):
+        page = [" 00000003 kvmfault 00:00:23.757 DEBUG db: erved retry"]
+        box = ["0║  kvmfault                 ║ea"]
+        self.assertFalse(long_files.shown_apart(page, ["kvmfault", "oomkill"]))
+        self.assertTrue(long_files.shown_apart(page + box, ["kvmfault"]))
+        self.assertTrue(long_files.shown_apart([" 00000007 oomkill  kvmfault"], ["kvmfault"]))
+
     def test_first_page_needs_its_first_and_23rd_lines(self):
         page = [" %s text" % (long_files.LINE_ID % n) for n in range(1, 25)]
         self.assertTrue(long_files.first_page(["status"] + page))
