@@ -568,6 +568,9 @@ def describe(a, available):
                  a.runs_kivo if available else "no", a.runs),
              "Files: %s lines of 20 to 200 characters (%s bytes), and as many empty lines." % (
                  format(a.lines, ","), format(size, ","))]
+    if a.lines < 10000000:
+        lines.append("The targets are set for ten million lines; on smaller files the "
+                     "start of each process weighs more.")
     if not available:
         lines.append("This kivo has no %s: its figures are not available." % a.table_option)
     return "\n".join(lines)
