@@ -318,6 +318,11 @@ class Run:
         out["peak_kb"] = s.peak_kb()
         return out
 
+    def starts(self):
+        """Starts only: the first page, the load and the memory it takes."""
+        with self.kivo(self.log) as s:
+            return self.start_log(s)
+
     def searches(self):
         """A fruitless F and Alt-D of the string in 1 % of the lines, with
         case sense on (as grep -F is)."""
@@ -513,25 +518,27 @@ def check_counts(runs, p, lines):
 def measure(a, tb, available):
     run = Run(a, tb)
     p = peers(run, a)
-    k = {"searches": [], "trims": [], "empty": []}
+    k = {"starts": [], "searches": [], "trims": [], "empty": []}
     failures = []
     if available:
-        for _ in range(a.runs_kivo):
-            for name, session in (("searches", run.searches), ("trims", run.trims),
-                                  ("empty", run.empty_lines)):
-                started = time.perf_counter()
-                try:
-                    k[name].append(session())
-                except (RuntimeError, OSError) as e:
-                    failures.append("A run of kivo failed (%s): %s" % (name, e))
-                print("long_files: %s took %.1f s" % (name, time.perf_counter() - started),
-                      file=sys.stderr)
+        sessions = [("starts", run.starts)] * a.runs + [
+            ("searches", run.searches), ("trims", run.trims),
+            ("empty", run.empty_lines)] * a.runs_kivo
+        for name, session in sessions:
+            started = time.perf_counter()
+            try:
+                k[name].append(session())
+            except (RuntimeError, OSError) as e:
+                failures.append("A run of kivo failed (%s): %s" % (name, e))
+            print("long_files: %s took %.1f s" % (name, time.perf_counter() - started),
+                  file=sys.stderr)
     s, t, e = k["searches"], k["trims"], k["empty"]
-    peak = max([r["peak_kb"] for r in s + t] + [r["peak_kb_end"] for r in t], default=None)
+    loads = k["starts"] + s + t
+    peak = max([r["peak_kb"] for r in loads] + [r["peak_kb_end"] for r in t], default=None)
     res = Results()
-    res.add("first page's lines on the terminal", median_of(s + t, "first_page"), "less",
+    res.add("first page's lines on the terminal", median_of(loads, "first_page"), "less",
             p["less"], "ratio", 2.0)
-    res.add("load complete, the count shown", median_of(s + t, "load"), "wc -l", p["wc_log"],
+    res.add("load complete, the count shown", median_of(loads, "load"), "wc -l", p["wc_log"],
             "ratio", 3.0)
     res.add("load complete, empty lines", median_of(e, "load"), "wc -l", p["wc_empty"],
             "ratio", 3.0)
@@ -544,12 +551,12 @@ def measure(a, tb, available):
             p["grep_v"], "ratio", 1.5)
     res.add("Alt-M, 100 strings", median_of(t, "alt_m"), "grep -v -F -f", p["grep_f"],
             "ratio", 1.5)
-    res.add("a key after the load (Down)", median_of(s + t, "key_after_load"), "", None,
+    res.add("a key after the load (Down)", median_of(loads, "key_after_load"), "", None,
             "under", 0.010)
     for key, name in (("del", "Del"), ("alt_b", "Alt-B of about 100 lines at the top"),
                       ("alt_w", "Alt-W, to its count box"), ("pgdn", "PgDn"), ("end", "End")):
         res.add(name, median_of(t, key), "", None, "under", 0.010)
-    return res, check_counts(s + t + e, p, a.lines) + failures
+    return res, check_counts(loads + e, p, a.lines) + failures
 
 
 def describe(a, available):
@@ -560,12 +567,13 @@ def describe(a, available):
                    if line.startswith("model name"))
     except (OSError, StopIteration):
         pass
-    lines = ["Run of %s UTC on %s (%s, %d cores), kivo %s%s, %s runs of kivo, median "
-             "of %d runs of each tool." % (
-                 datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M"),
-                 platform.node(), cpu or platform.machine(), os.cpu_count() or 0, a.kivo,
-                 " " + a.table_option if a.table_option else "",
-                 a.runs_kivo if available else "no", a.runs),
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M")
+    option = " " + a.table_option if a.table_option else ""
+    runs = ("%d runs of each session of kivo and %d more starts" % (a.runs_kivo, a.runs)
+            if available else "no runs of kivo")
+    lines = ["Run of %s UTC on %s (%s, %d cores), kivo %s%s: %s; median of %d runs of "
+             "each tool." % (when, platform.node(), cpu or platform.machine(),
+                             os.cpu_count() or 0, a.kivo, option, runs, a.runs),
              "Files: %s lines of 20 to 200 characters (%s bytes), and as many empty lines." % (
                  format(a.lines, ","), format(size, ","))]
     if a.lines < 10000000:
