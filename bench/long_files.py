@@ -556,7 +556,10 @@ def measure(a, tb, available):
     for key, name in (("del", "Del"), ("alt_b", "Alt-B of about 100 lines at the top"),
                       ("alt_w", "Alt-W, to its count box"), ("pgdn", "PgDn"), ("end", "End")):
         res.add(name, median_of(t, key), "", None, "under", 0.010)
-    return res, check_counts(loads + e, p, a.lines) + failures
+    spread = ["%s of kivo, each run: %s." % (what, ", ".join(Results._ms(r[key]) for r in rs))
+              for what, key, rs in (("First page", "first_page", loads), ("Load", "load", loads))
+              if len(rs) > 1]
+    return res, spread + check_counts(loads + e, p, a.lines) + failures
 
 
 def describe(a, available):
