@@ -323,12 +323,13 @@ class Run:
         with self.kivo(self.log) as s:
             return self.start_log(s)
 
-    def searches(self):
+    def searches(self, case_sense=True):
         """A fruitless F and Alt-D of the string in 1 % of the lines, with
-        case sense on (as grep -F is)."""
+        case sense on (as grep -F compares) or off (as grep -i -F)."""
         with self.kivo(self.log) as s:
             out = self.start_log(s)
-            self.case_sense_on(s)
+            if case_sense:
+                self.case_sense_on(s)
             self.find_prompt(s, "f", self.needles["NOWHERE"])
             out["find"] = s.key_until("enter", shows("Could not find"), "the not-found box")
             s.send("space")
@@ -482,6 +483,10 @@ def peers(run, a):
         "wc_empty": wall(["wc", "-l", empty], a.runs, subprocess.PIPE),
         "grep_c": wall(["grep", "-c", "-F", n["NOWHERE"], log], a.runs, subprocess.PIPE),
         "grep_v": wall_to_file(["grep", "-v", "-F", n["ONE_IN_100"], log], a.runs, scratch),
+        "grep_ci": wall(["grep", "-c", "-i", "-F", n["NOWHERE"], log], a.runs,
+                        subprocess.PIPE),
+        "grep_vi": wall_to_file(["grep", "-v", "-i", "-F", n["ONE_IN_100"], log], a.runs,
+                                scratch),
         "grep_f": wall_to_file(["grep", "-v", "-F", "-f", strings, log], a.runs, scratch),
         "less": run.less_first_page(),
         "count_d": count(["grep", "-c", "-F", n["ONE_IN_100"], log]),
@@ -518,11 +523,12 @@ def check_counts(runs, p, lines):
 def measure(a, tb, available):
     run = Run(a, tb)
     p = peers(run, a)
-    k = {"starts": [], "searches": [], "trims": [], "empty": []}
+    k = {"starts": [], "searches": [], "folded": [], "trims": [], "empty": []}
     failures = []
     if available:
         sessions = [("starts", run.starts)] * a.runs + [
-            ("searches", run.searches), ("trims", run.trims),
+            ("searches", run.searches), ("folded", lambda: run.searches(False)),
+            ("trims", run.trims),
             ("empty", run.empty_lines)] * a.runs_kivo
         for name, session in sessions:
             started = time.perf_counter()
@@ -532,8 +538,8 @@ def measure(a, tb, available):
                 failures.append("A run of kivo failed (%s): %s" % (name, e))
             print("long_files: %s took %.1f s" % (name, time.perf_counter() - started),
                   file=sys.stderr)
-    s, t, e = k["searches"], k["trims"], k["empty"]
-    loads = k["starts"] + s + t
+    s, f, t, e = k["searches"], k["folded"], k["trims"], k["empty"]
+    loads = k["starts"] + s + f + t
     peak = max([r["peak_kb"] for r in loads] + [r["peak_kb_end"] for r in t], default=None)
     res = Results()
     res.add("first page's lines on the terminal", median_of(loads, "first_page"), "less",
@@ -549,6 +555,10 @@ def measure(a, tb, available):
     res.add("fruitless F", median_of(s, "find"), "grep -c -F", p["grep_c"], "ratio", 1.5)
     res.add("Alt-D, a string in 1 % of the lines", median_of(s, "alt_d"), "grep -v -F",
             p["grep_v"], "ratio", 1.5)
+    res.add("fruitless F, case sense off", median_of(f, "find"), "grep -c -i -F",
+            p["grep_ci"], "ratio", 1.5)
+    res.add("Alt-D, case sense off", median_of(f, "alt_d"), "grep -v -i -F", p["grep_vi"],
+            "ratio", 1.5)
     res.add("Alt-M, 100 strings", median_of(t, "alt_m"), "grep -v -F -f", p["grep_f"],
             "ratio", 1.5)
     res.add("a key after the load (Down)", median_of(loads, "key_after_load"), "", None,
