@@ -2,7 +2,8 @@
 """The viewer on long files, through a real pseudo-terminal, beside the
 command-line tools that do the same work, in one run.
 
-    long_files.py --kivo PATH --data DIR --lines N [--runs R] [--doc FILE]
+    long_files.py --kivo PATH --data DIR --lines N [--runs R] [--runs-kivo R]
+    long_files.py --default-targets TTY_OUT TTY_DATA
 
 DIR holds the files gen_long.py writes for N lines. The viewer runs with its
 table lifted (--lines=0) in an 80x25 pty driven by ttybench.py's machinery
@@ -12,7 +13,9 @@ the last byte before the output went quiet. The tools run as processes
 whose wall time is taken. Every row prints the viewer's figure, the tool's
 figure from the same run, their ratio and the target. A viewer without
 --lines is reported as "not available" (--force measures it anyway, with
-its default table, which is only meaningful on files that fit it).
+its default table, which is only meaningful on files that fit it). The
+report also goes to DIR/report.md. --default-targets checks the default
+table's targets in the records bench/tty_peers.sh wrote.
 """
 import argparse
 import datetime
