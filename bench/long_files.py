@@ -617,6 +617,8 @@ def main():
     if a.default_targets:
         default_targets(*a.default_targets)
         return
+    if not (a.kivo and a.data and a.lines):
+        p.error("--kivo, --data and --lines are needed")
     a.kivo = os.path.realpath(a.kivo)
     a.data = os.path.realpath(a.data)
     tb = load_ttybench(a.tools)
