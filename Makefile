@@ -2,7 +2,8 @@
 # build and the tests need (Debian or Ubuntu; the README gives the same
 # line), `make run` opens the viewer on the sample file, `make test` builds
 # everything with sanitizers and runs every test; `make bench` runs the
-# benchmarks on an optimised build. `make install PREFIX=P` puts P/bin/kivo
+# benchmarks on an optimised build, the long files' part alone with
+# `make bench-long` (docs/performance.md). `make install PREFIX=P` puts P/bin/kivo
 # (stripped), its manual page, its bash completion and its README with the
 # documents it links to in place; `make deb` builds the Debian package;
 # `make screenshot` draws the README's picture again from a terminal
@@ -21,6 +22,11 @@ FUZZ_SECONDS := 10
 GEN := -G Ninja
 PREFIX ?= /usr/local
 SCREENSHOT_PYTHON ?= /usr/bin/python3
+# `make bench KIVO=path` measures another build of the viewer on the pty;
+# QUICK=1 takes long files of 100,000 lines and one run on the pty.
+KIVO ?= $(BENCH_DIR)/src/app/kivo
+LONG_LINES := $(if $(QUICK),100000,10000000)
+TTY_RUNS := $(if $(QUICK),1,5)
 # Every package the build, the tests, the fuzz targets, the valgrind run,
 # the checks, the 64-bit ARM build and the Debian package need; the README's
 # install line is this list.
@@ -29,7 +35,7 @@ DEPS := make g++ cmake ninja-build pkg-config libncurses-dev libvterm-dev libvec
   g++-aarch64-linux-gnu qemu-user
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: deps run test bench install deb screenshot build-release build-test fuzz fuzz-smoke \
+.PHONY: deps run test bench bench-long build-bench install deb screenshot build-release build-test fuzz fuzz-smoke \
   valgrind cross-test format format-check clean
 
 deps:
@@ -50,11 +56,17 @@ build-test:
 	cmake -S . -B $(TEST_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
 	cmake --build $(TEST_DIR)
 
-bench:
+bench: build-bench
+	$(BENCH_DIR)/bench/viewer_bench
+	bench/tty_peers.sh $(KIVO) $(TTY_RUNS)
+	bench/long_files.sh $(KIVO) $(LONG_LINES)
+
+bench-long: build-bench
+	bench/long_files.sh $(KIVO) $(LONG_LINES)
+
+build-bench:
 	cmake -S . -B $(BENCH_DIR) $(GEN) -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=ON
 	cmake --build $(BENCH_DIR)
-	$(BENCH_DIR)/bench/viewer_bench
-	bench/tty_peers.sh $(BENCH_DIR)/src/app/kivo
 
 install: build-release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip

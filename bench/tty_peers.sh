@@ -10,7 +10,7 @@ set -euo pipefail
 kivo=$(realpath "$1")
 runs=${2:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
-tools=${KIVO_TOOLS:-$root/../shared/tools}
+tools=${KIVO_TOOLS:-$("$root/bench/find_tools.sh")}
 work=${KIVO_TTY_WORK:-$root/build/tty}
 py=/usr/bin/python3
 if [ ! -f "$tools/ttybench.py" ] || ! $py -c "import pyte" 2>/dev/null; then
@@ -50,3 +50,5 @@ for f in a_9998x70.txt b_9998x1000.txt c_long.txt; do
   fi
 done
 $py "$tools/ttybench.py" --compare "$work"/out/*.jsonl
+echo
+$py "$root/bench/long_files.py" --default-targets "$work/out" "$work/data"
