@@ -533,6 +533,15 @@ void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, s
   frame.rows = g.rows;
   frame.cols = g.cols;
   frame.cells = cells_with_notice(page, g);
+  frame.plane = displayed_plane();
+  if (!notice_.empty()) {
+    // The notice's row shows its own characters.
+    noticed_plane_.assign(frame.plane, frame.plane + g.page_bytes() / kBytesPerCell);
+    const size_t row = static_cast<size_t>(std::min(term_rows_, g.rows) - 1);
+    std::fill_n(noticed_plane_.begin() + static_cast<std::ptrdiff_t>(row * g.cols), g.cols, kPcChar);
+    frame.plane = noticed_plane_.data();
+  }
+  frame.font = &plane_font();
   frame.cursor = cursor();
   frame.monochrome = mode_value() == kMonoTextMode;
   writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);

@@ -157,6 +157,7 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   std::string last_notice_;       // ... as the last presentation showed it
   std::string waiting_for_;       // the notice of a wait for a named pipe
   std::vector<uint8_t> noticed_;  // the page with the notice over its last visible row
+  std::vector<PlaneChar> noticed_plane_;  // the plane with the notice's row cleared
   CursorInfo last_cursor_;
 };
 

@@ -58,6 +58,8 @@ class RowPlanner {
                          std::vector<Piece>& pieces);
   void try_shift(const Cell* shown, const Cell* want, int first, int diffs, int k, bool del,
                  Shift& best);
+  bool wide(Cell cell) const;
+  const Cell* pair_base(const Cell* shown, const Cell* want);
   int erase_limit(const Cell* base, const Cell* want);
   // The runs [a, b) of cells before `limit` that need writing over `base`.
   void find_runs(const Cell* base, const Cell* want, int limit, Runs& runs) const;
@@ -71,7 +73,7 @@ class RowPlanner {
   const Glyphs& glyphs_;
   const Pen& pen_;
   int cols_ = 0;
-  std::vector<Cell> trial_, kept_, shifted_;  // rows after a trial, the best and the chosen shift
+  std::vector<Cell> trial_, kept_, shifted_, paired_;  // rows after a trial, the best and the chosen shift
   Runs runs_, trial_runs_;
 };
 
