@@ -1,12 +1,39 @@
 #include "host/keyboard.h"
 
+#include <string>
+
+#include "host/unicode.h"
+
 namespace kivo {
 
 PcKey Keyboard::take_key() {
-  if (stuffed_.empty()) return console_.next_key();
-  const PcKey k = stuffed_.front();
-  stuffed_.pop_front();
-  return k;
+  for (;;) {
+    if (!typed_bytes_.empty()) {
+      const PcKey k = typed_bytes_.front();
+      typed_bytes_.pop_front();
+      return k;
+    }
+    if (!stuffed_.empty()) {
+      const PcKey k = stuffed_.front();
+      stuffed_.pop_front();
+      return k;
+    }
+    const PcKey k = console_.next_key();
+    if (k.typed < 0x80) return k;
+    if (code_page_ == kCodePageUtf8) {
+      std::string bytes;
+      put_utf8(bytes, k.typed);
+      for (char b : bytes) typed_bytes_.push_back(PcKey{static_cast<uint8_t>(b), 0});
+    } else if (k.ascii != 0) {
+      return PcKey{k.ascii, k.scan};
+    }
+  }
+}
+
+bool Keyboard::dos_set_code_page(uint16_t code_page) {
+  if (code_page != kCodePage437 && code_page != display_code_page_) return false;
+  code_page_ = code_page;
+  return true;
 }
 
 void Keyboard::stuff_keys(std::string_view chars) {
@@ -32,7 +59,8 @@ uint8_t Keyboard::dos_read_key() {
 
 bool Keyboard::dos_key_available() {
   console_.take_over();
-  return pending_scan_ >= 0 || !stuffed_.empty() || console_.key_waiting();
+  return pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty() ||
+         console_.key_waiting();
 }
 
 int Keyboard::wait_for_input() {
@@ -43,7 +71,7 @@ int Keyboard::wait_for_input() {
     }
     keys_to_stuff_.clear();
   }
-  if (pending_scan_ >= 0 || !stuffed_.empty()) return kInputKey;
+  if (pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty()) return kInputKey;
   return console_.idle();
 }
 

@@ -16,6 +16,10 @@ namespace kivo {
 struct PcKey {
   uint8_t ascii = 0;  // character code; 0 for an extended key
   uint8_t scan = 0;   // scan code; the extended code when ascii is 0
+  // The character typed, where the terminal sent one beyond ASCII: the
+  // keyboard gives it to the program by the code page (keyboard.h). 0 for
+  // any other key.
+  char32_t typed = 0;
 
   bool extended() const { return ascii == 0; }
   friend bool operator==(const PcKey&, const PcKey&) = default;

@@ -346,7 +346,10 @@ void TerminalMachine::take_over() {
     set_cursor_value(c);
   }
 
-  decoder_ = KeyDecoder(utf8_);
+  // The eighth bit is meta where the description has the meta key (km);
+  // such a terminal is switched to sending it (smm) where it can be.
+  decoder_ = KeyDecoder(utf8_, terminfo_flag("km"));
+  set_display_code_page(utf8_ ? kCodePageUtf8 : kCodePage437);
   add_terminfo_keys();
 
   raw_ = raw_modes(saved_);
