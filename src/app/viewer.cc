@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/file_reports.h"
+#include "host/unicode.h"
 #include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
@@ -97,6 +98,7 @@ uint16_t Viewer::view_file(const char* name, int16_t& line_count) {
   view_.top_line = 0;
   view_.column_offset = 0;
   view_.jump_width = jump_width_for(laid_out_.cols, false);
+  set_utf8_page(pc_.display_code_page() == kCodePageUtf8 && text_is_utf8(line_count), line_count);
   keep_viewing_ = 1;
   if (view_.marker_row > line_count) view_.marker_row = line_count;
   status_.draw_status(name_, line_count);
@@ -236,6 +238,42 @@ void Viewer::toggle_controls(int16_t&) {
 
 void Viewer::toggle_eight_bit(int16_t&) {
   scr_.toggle_show_eight_bit();
+}
+
+void Viewer::toggle_utf8_page(int16_t& line_count) {
+  set_utf8_page(!view_.utf8_page, line_count);
+}
+
+bool Viewer::text_is_utf8(int16_t line_count) const {
+  bool beyond_ascii = false;
+  for (int i = 0; i < line_count; ++i) {
+    const char* line = lines_.line(i);
+    if (line == nullptr) continue;
+    const Utf8Check check = check_utf8(line);
+    if (!check.valid) return false;
+    beyond_ascii = beyond_ascii || check.non_ascii;
+  }
+  return beyond_ascii;
+}
+
+void Viewer::set_utf8_page(bool on, int16_t line_count) {
+  if (!on || !pc_.dos_set_code_page(kCodePageUtf8)) {
+    on = false;
+    pc_.dos_set_code_page(kCodePage437);
+  }
+  if (on == view_.utf8_page) return;
+  view_.utf8_page = on;
+  if (!on) {
+    view_.longest_line = std::max(view_.longest_line, longest_bytes_);
+    return;
+  }
+  longest_bytes_ = view_.longest_line;
+  size_t columns = 0;
+  for (int i = 0; i < line_count; ++i) {
+    if (const char* line = lines_.line(i)) columns = std::max(columns, utf8_columns(line));
+  }
+  view_.longest_line = static_cast<int16_t>(std::min<size_t>(columns, INT16_MAX));
+  if (view_.column_offset > view_.longest_line) view_.column_offset = 0;
 }
 
 void Viewer::toggle_line_numbers(int16_t&) {

@@ -124,6 +124,13 @@ class Viewer {
   void show_version(int16_t& line_count);
   void toggle_controls(int16_t& line_count);
   void toggle_eight_bit(int16_t& line_count);
+  void toggle_utf8_page(int16_t& line_count);
+  // Whether the text is UTF-8 holding characters beyond ASCII.
+  bool text_is_utf8(int16_t line_count) const;
+  // Shows the page in UTF-8 or the PC's characters (UTF-8 only where the
+  // display shows it), with the keyboard's code page to match; the longest
+  // line is counted in the page's columns.
+  void set_utf8_page(bool on, int16_t line_count);
   void toggle_line_numbers(int16_t& line_count);
   void cycle_marker_style(int16_t& line_count);
   void toggle_anchor(int16_t& line_count);
@@ -148,6 +155,7 @@ class Viewer {
   FileChooser& chooser_;
   NameList& names_;
   const ConfigLocation& config_;
+  int16_t longest_bytes_ = 0;  // the longest line in bytes, while a page is UTF-8
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for

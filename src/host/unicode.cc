@@ -50,6 +50,22 @@ int char_cells(char32_t cp) {
   }
 }
 
+size_t utf8_columns(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  size_t columns = 0;
+  bool base = false;  // a printable character before, for a mark to sit on
+  for (size_t i = 0; i < line.size();) {
+    const Utf8Char c = decode_utf8(line, i);
+    i += static_cast<size_t>(c.length);
+    const bool printable = c.valid && c.cp >= 0x20 && c.cp != 0x7F;
+    const int cells = printable ? char_cells(c.cp) : 1;
+    // A mark with nothing to sit on is drawn on a blank of its own.
+    columns += static_cast<size_t>(cells == 0 && !base ? 1 : cells);
+    base = printable;
+  }
+  return columns;
+}
+
 char32_t fold_case(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
   // The library's folding is the full one; where it gives one character

@@ -35,6 +35,11 @@ Utf8Check check_utf8(std::string_view text);
 // with the character before it), 2 for a wide one (CJK, most emoji), else 1.
 int char_cells(char32_t cp);
 
+// The screen columns a line of UTF-8 takes as a page shows it: each
+// character its cells, a byte that is not UTF-8, a tab or another control
+// character one (a line feed at the end none).
+size_t utf8_columns(std::string_view line);
+
 // The simple (one character for one) case folding of a code point.
 char32_t fold_case(char32_t cp);
 

@@ -44,7 +44,7 @@ Utf8Cluster next_cluster(std::string_view line, size_t at) {
   const Utf8Char first = decode_utf8(line, at);
   c.pc = static_cast<uint8_t>(line[at]);
   c.valid = first.valid;
-  if (!first.valid || first.cp < 0x80) return c;
+  if (!first.valid || first.cp < 0x20 || first.cp == 0x7F) return c;
   c.bytes = static_cast<size_t>(first.length);
   c.cells = char_cells(first.cp);
   if (c.cells == 0) {
@@ -59,6 +59,7 @@ Utf8Cluster next_cluster(std::string_view line, size_t at) {
     c.text.append(line.substr(at + c.bytes, static_cast<size_t>(mark.length)));
     c.bytes += static_cast<size_t>(mark.length);
   }
+  if (first.cp < 0x80 && c.bytes == 1) return c;  // ASCII
   const std::optional<uint8_t> code = cp437_from_unicode(first.cp);
   if (code && c.cells == 1 && c.bytes == static_cast<size_t>(first.length) && *code >= 0x80) {
     c.pc = *code;  // a glyph of the PC's own

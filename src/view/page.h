@@ -61,7 +61,7 @@ class Page {
   // it means a full redraw.
   struct Look {
     int16_t column_offset, mark_start, mark_stop, columns;
-    bool show_controls, show_eight_bit;
+    bool show_controls, show_eight_bit, utf8_page;
     uint8_t line_numbers, normal, marked, status;
     friend bool operator==(const Look&, const Look&) = default;
   };

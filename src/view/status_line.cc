@@ -48,10 +48,11 @@ void StatusLine::format_text(int16_t count) {
                   status_name);
   } else {
     std::snprintf(status_text, sizeof status_text,
-                  "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s   ",
+                  "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s %2s",
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_start + 1)),
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_stop + 1)),
-                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name);
+                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name,
+                  view_.utf8_page ? "U8" : "");
   }
 }
 

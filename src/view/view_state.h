@@ -28,6 +28,9 @@ struct ViewState {
   int16_t longest_line = 0;
   int16_t applied_marker_style = 0;
   int16_t saved_marker_row = 0;
+  // The page shows its lines as the UTF-8 characters they encode, counting
+  // screen columns; else as the PC's characters, one byte a column.
+  bool utf8_page = false;
 
   int16_t current_line() const { return static_cast<int16_t>(top_line + marker_row); }
   bool marked(int n) const { return mark_start <= n && n <= mark_stop; }
