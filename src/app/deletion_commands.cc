@@ -45,6 +45,10 @@ void Trimmer::delete_blank_lines(int16_t& line_count) {
 int16_t Trimmer::remove_holding_find_string(int first) {
   // A backward search from the first line has no line to look at.
   if (state_.find_string[0] == '\\') return 0;
+  if (view_.utf8_page && settings_.case_sense() == 0) {
+    Utf8FoldMatcher matcher(state_.find_string);
+    return lines_.remove_lines_holding(first, matcher);
+  }
   SubstringMatcher matcher(state_.find_string, settings_.case_sense() != 0);
   return lines_.remove_lines_holding(first, matcher);
 }

@@ -30,6 +30,10 @@ int16_t Finder::find_line(int16_t start, int16_t repeat, int16_t step) {
     first = start - 2;
     step = -1;
   }
+  if (view_.utf8_page && !case_sense) {
+    Utf8FoldMatcher matcher(text);
+    return lines_.search(first, step, matcher);
+  }
   SubstringMatcher matcher(text, case_sense);
   return lines_.search(first, step, matcher);
 }

@@ -1,0 +1,162 @@
+// UTF-8 pages on a UTF-8 display: characters, widths, sideways scrolling
+// with wide characters at both edges, boxes over them, the U switch and a
+// file that is not UTF-8.
+#include <string>
+
+#include "tests/app/run_fixture.h"
+
+namespace kivo {
+namespace {
+
+HeadlessMachine::Options utf8_display() {
+  HeadlessMachine::Options o;
+  o.display_code_page = kCodePageUtf8;
+  return o;
+}
+
+class Utf8PageTest : public RunTest {
+ protected:
+  Utf8PageTest() : RunTest(utf8_display()) {}
+  // Rows first..first+n-1 from the text's first column (the marker's left
+  // out), trailing blanks removed, each ended by a line feed.
+  std::string text_rows(int first, int n) const {
+    std::string out;
+    for (int r = first; r < first + n; ++r) {
+      std::string row = m.rows(r, 1);
+      const size_t marker = static_cast<uint8_t>(row[0]) < 0x80 ? 1 : 3;
+      out += row.size() > marker ? row.substr(marker) : "\n";
+    }
+    return out;
+  }
+};
+
+const char kLines[] =
+    "Gr\xc3\xbc\xc3\x9f"
+    "e aus M\xc3\xbcnchen\n"                                              // German
+    "\xc3\xa9l\xc3\xa9gant na\xc3\xafve\n"                                // French
+    "\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1\n"  // Greek
+    "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\n"                              // Chinese, wide
+    "\xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa\n"                  // Japanese
+    "\xf0\x9f\x98\x80 ok\n"                                               // emoji
+    "e\xcc\x81t\xc3\xa9\n";                                               // a combining acute
+
+TEST_F(Utf8PageTest, ShowsEachLanguageAsItsCharactersInScreenColumns) {
+  open(kLines);
+  EXPECT_EQ(text_rows(1, 7), kLines);
+  // A wide character takes two cells: "ok" after the emoji and its blank
+  // starts in column 4; the Chinese line ends after six cells.
+  EXPECT_EQ(m.char_at(6, 4), 'o');
+  EXPECT_EQ(m.char_at(4, 7), ' ');
+  EXPECT_NE(m.row(0).find("U8"), std::string::npos);
+}
+
+TEST_F(Utf8PageTest, AWideCharacterCutByEitherEdgeIsABlank) {
+  // 78 narrow characters, then a wide one across the right edge.
+  std::string line = std::string(78, 'a') +
+                     "\xe4\xb8\xad"
+                     "b\n";
+  open(line + "\xe4\xb8\xad\xe6\x96\x87\n");
+  // The text starts in column 1: the wide character would need columns 79
+  // and 80, so column 79 is blank.
+  EXPECT_EQ(m.char_at(1, 78), 'a');
+  EXPECT_EQ(m.row(1).substr(m.row(1).size() - 1), " ");
+  m.press("Right");  // one column on: the second line's first character is cut
+  EXPECT_EQ(text_rows(2, 1), " \xe6\x96\x87\n");
+  EXPECT_EQ(m.char_at(1, 77), 'a');
+  EXPECT_EQ(m.rows(1, 1).find("\xe4\xb8\xad"), m.rows(1, 1).size() - 4);
+}
+
+TEST_F(Utf8PageTest, ABoxOverThePageClosesOnThePageWhole) {
+  open(kLines);
+  const std::string before = m.screen();
+  m.press("L");  // the line-length box
+  EXPECT_NE(m.screen(), before);
+  EXPECT_NE(m.screen().find("The length of this line is"), std::string::npos);
+  m.press("Esc");
+  EXPECT_EQ(m.screen(), before);
+}
+
+TEST_F(Utf8PageTest, USwitchesToThePcsCharactersAndBack) {
+  open("\xc3\xa9t\xc3\xa9\n");
+  EXPECT_EQ(text_rows(1, 1), "\xc3\xa9t\xc3\xa9\n");
+  m.press("u");
+  // Each byte its PC glyph: C3 is "├", A9 is "⌐".
+  EXPECT_EQ(text_rows(1, 1), "\xe2\x94\x9c\xe2\x8c\x90t\xe2\x94\x9c\xe2\x8c\x90\n");
+  EXPECT_EQ(m.row(0).find("U8"), std::string::npos);
+  m.press("u");
+  EXPECT_EQ(text_rows(1, 1), "\xc3\xa9t\xc3\xa9\n");
+}
+
+// Text typed on a UTF-8 keyboard is the file's text: é typed in F finds é,
+// with case sense off É finds é and Ж finds ж, and Alt-D removes such lines.
+TEST_F(Utf8PageTest, TypedCharactersFindAndDiscardTheFilesCharacters) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    const char* found;  // the text of the line found, as the page shows it
+  } cases[] = {
+      {"e acute as typed", "\xc3\xa9l\xc3\xa9g", "\xc3\xa9l\xc3\xa9gant\n"},
+      {"capital E acute folds", "\xc3\x89L\xc3\x89G", "\xc3\xa9l\xc3\xa9gant\n"},
+      {"Cyrillic folds", "\xd0\x96\xd0\xa3\xd0\x9a", "\xd0\xb6\xd1\x83\xd0\xba\n"},
+      {"CJK", "\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87\n"},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine::Options o;
+    o.display_code_page = kCodePageUtf8;
+    HeadlessMachine run(o);
+    run.set_env("HOME", run.dir().c_str());
+    run.write_file("t.txt", numbered(9) +
+                                "\xc3\xa9l\xc3\xa9gant\n\xd0\xb6\xd1\x83\xd0\xba\n"
+                                "\xe4\xb8\xad\xe6\x96\x87\n");
+    run.start(kivo_main, {"t.txt"});
+    run.press("f");
+    run.type_utf8(c.typed);
+    run.press("Enter");
+    std::string found;
+    for (int r = 1; r < 8; ++r) {
+      if (run.char_at(r, 0) == 0x10) found = run.rows(r, 1).substr(3);
+    }
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+}
+
+TEST_F(Utf8PageTest, AltDDiscardsLinesHoldingAFoldedCharacter) {
+  open(numbered(9) + "\xc3\xa9t\xc3\xa9\n\xc3\x89T\xc3\x89\nsummer\n");
+  m.press("Alt-D");
+  m.type_utf8("\xc3\x89t");
+  m.press("Enter y");
+  m.press("Esc");
+  const std::string page = m.screen();
+  EXPECT_EQ(page.find("\xc3\xa9t\xc3\xa9"), std::string::npos);
+  EXPECT_EQ(page.find("\xc3\x89T\xc3\x89"), std::string::npos);
+  EXPECT_NE(page.find("summer"), std::string::npos);
+}
+
+TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
+  struct Case {
+    const char* what;
+    uint16_t display;
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"valid UTF-8", kCodePageUtf8, "\xc3\xa9t\xc3\xa9\n", true},
+      {"a stray byte", kCodePageUtf8, "\xc3\xa9t\xe9\n", false},
+      {"ASCII only", kCodePageUtf8, "plain\n", false},
+      {"a display without UTF-8", kCodePage437, "\xc3\xa9t\xc3\xa9\n", false},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine::Options o;
+    o.display_code_page = c.display;
+    HeadlessMachine m(o);
+    m.set_env("HOME", m.dir().c_str());
+    m.write_file("t.txt", c.text);
+    m.start(kivo_main, {"t.txt"});
+    EXPECT_EQ(m.row(0).find("U8") != std::string::npos, c.utf8) << c.what;
+    // The PC's page shows each byte as its glyph, as always.
+    if (!c.utf8)
+      EXPECT_EQ(m.cells(1, 1, c.text.size() - 1), c.text.substr(0, c.text.size() - 1)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kivo
