@@ -18,6 +18,7 @@
 
 #include "host/cp437.h"
 #include "host/testing/headless.h"
+#include "screen/screen.h"
 #include "term/terminfo.h"
 
 namespace kivo {
@@ -741,6 +742,48 @@ TEST(ScreenWriter, NarrowWindowsScrollInsideMargins) {
   EXPECT_EQ(s.difference(), "");
   EXPECT_NE(s.out.find("\x1b[?69h"), std::string::npos) << s.out;
   EXPECT_LT(s.out.size(), 150u);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A UTF-8 row on the emulator: a wide character takes two cells and the
+// text after it stays in its columns; a write over its right half (a box's
+// edge) leaves a blank, never half a glyph or a shifted row.
+TEST(ScreenWriter, PlaneCharactersShowWholeAndWideOnesTakeTwoCells) {
+  const TermCaps caps = caps_of("xterm-256color");
+  ScreenWriter w(caps, true, NewlineMode::kCrLf);
+  Emulator e(kScreenRows, kScreenCols, true);
+  HeadlessMachine m;
+  Screen scr(m);
+  scr.set_right_edge(kScreenCols - 1);
+  scr.scr_goto(2, 0);
+  scr.scr_put_utf8_text("a\xe4\xb8\xad" "b\xce\xbb\n", 0);
+  std::string out;
+  w.enter(out);
+  auto show = [&] {
+    Frame f = frame_of(m);
+    f.plane = m.displayed_plane();
+    f.font = &m.plane_font();
+    w.update(f, {}, out);
+    e.feed(out);
+    out.clear();
+  };
+  show();
+  const char32_t row[] = {U'a', U'\u4e2d', U' ', U'b', U'\u03bb'};
+  for (int c = 0; c < 5; ++c) {
+    if (c != 2) EXPECT_EQ(e.cell(2, c).glyph, row[c]) << c;
+  }
+  scr.scr_goto(2, 2);
+  scr.scr_puts("|");
+  show();
+  EXPECT_EQ(e.cell(2, 1).glyph, U' ');
+  EXPECT_EQ(e.cell(2, 2).glyph, U'|');
+  EXPECT_EQ(e.cell(2, 3).glyph, U'b');
+  EXPECT_EQ(e.cell(2, 4).glyph, U'\u03bb');
 }
 
 }  // namespace
