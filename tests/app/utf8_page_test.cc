@@ -132,6 +132,31 @@ TEST_F(Utf8PageTest, AltDDiscardsLinesHoldingAFoldedCharacter) {
   EXPECT_NE(page.find("summer"), std::string::npos);
 }
 
+// The find box shows what was typed as its characters, and editing moves
+// over whole characters: a wide one, one with a mark, a two-byte one.
+TEST_F(Utf8PageTest, TheLineEditorEditsWholeCharacters) {
+  open(numbered(9) + "a\xc3\xb1\xe4\xb8\xad\n");
+  m.press("f");
+  m.type_utf8(
+      "a\xc3\xb1"
+      "b\xe4\xb8\xad"
+      "e\xcc\x81");
+  EXPECT_NE(m.row(14).find("Find: a\xc3\xb1"
+                           "b\xe4\xb8\xad"
+                           "e\xcc\x81 "),
+            std::string::npos)
+      << m.row(14);
+  m.press("Backspace Left Backspace");  // the e with its mark, then the b
+  EXPECT_NE(m.row(14).find("Find: a\xc3\xb1\xe4\xb8\xad "), std::string::npos) << m.row(14);
+  // The cursor stands on the wide character: after "Find: " and two cells.
+  m.press("Right");
+  const CursorInfo at_end = m.cursor_state();
+  m.press("Left");
+  EXPECT_EQ(at_end.col - m.cursor_state().col, 2);
+  m.press("Enter");
+  EXPECT_EQ(current(), "   10");
+}
+
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
   struct Case {
     const char* what;
