@@ -178,8 +178,9 @@ TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
     m.start(kivo_main, {"t.txt"});
     EXPECT_EQ(m.row(0).find("U8") != std::string::npos, c.utf8) << c.what;
     // The PC's page shows each byte as its glyph, as always.
-    if (!c.utf8)
+    if (!c.utf8) {
       EXPECT_EQ(m.cells(1, 1, c.text.size() - 1), c.text.substr(0, c.text.size() - 1)) << c.what;
+    }
   }
 }
 
