@@ -5,6 +5,7 @@
 
 #include "dos/dos_file.h"
 #include "text/search.h"
+#include "ui/line_editor.h"
 #include "ui/typed_names.h"
 
 namespace kivo {
@@ -90,6 +91,7 @@ void Trimmer::set_delete_file_name() {
   copy_name(state_.message_buffer, name);
   dialogs_.dlg_message(0, kDeletionMessageRow, state_.message_buffer);
   if (dialogs_.dlg_ask(kChangeNameRow, texts::kChangeDeleteFileName, texts::kYesNo) != 'y') return;
+  const PcCodePage names(pc_);
   if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt, state_.message_buffer,
                          kDosNameBytes) != kEnterChar) {
     return;

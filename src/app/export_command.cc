@@ -28,6 +28,7 @@ Target test_target(Machine& pc, const char* name) {
 }  // namespace
 
 int16_t BlockExport::open_export_file(ExportFile& file) {
+  const PcCodePage names(pc_);
   for (;;) {
     if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt,
                            target_name, kDosNameBytes) == kEditEsc) {

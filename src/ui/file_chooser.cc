@@ -169,6 +169,7 @@ const char* FileChooser::pick_file(char* const* names, int count, int& index) {
 const char* FileChooser::pick_in(char* const* names, int count, int& index,
                                  const std::string& directory) {
   Machine& pc = scr_.pc();
+  const PcCodePage typed_names(pc);
   int n = count > 0 && index >= 0 && index < count ? index : 0;
   std::memset(typed_name, 0, sizeof typed_name);
   draw_box();

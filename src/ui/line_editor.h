@@ -29,6 +29,23 @@ inline constexpr int16_t kEditEsc = 27;
 // code page is UTF-8 the text is UTF-8, shown and edited as its characters.
 int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, int16_t keep);
 
+// While it lives the keyboard types the PC's characters (code page 437),
+// as names are typed: the machine's names are in the PC's characters, and
+// it gives "é" typed in a name to the host as "é".
+class PcCodePage {
+ public:
+  explicit PcCodePage(Machine& pc) : pc_(pc), saved_(pc.dos_get_code_page()) {
+    pc_.dos_set_code_page(kCodePage437);
+  }
+  ~PcCodePage() { pc_.dos_set_code_page(saved_); }
+  PcCodePage(const PcCodePage&) = delete;
+  PcCodePage& operator=(const PcCodePage&) = delete;
+
+ private:
+  Machine& pc_;
+  uint16_t saved_;
+};
+
 }  // namespace kivo
 
 #endif  // KIVO_UI_LINE_EDITOR_H_

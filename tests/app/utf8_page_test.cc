@@ -157,6 +157,17 @@ TEST_F(Utf8PageTest, TheLineEditorEditsWholeCharacters) {
   EXPECT_EQ(current(), "   10");
 }
 
+// The export writes the lines' own bytes, and a name typed in a UTF-8 page
+// is the host's name: "café.txt" on the disk.
+TEST_F(Utf8PageTest, ExportWritesTheBytesToTheNameAsTyped) {
+  open("\xe4\xb8\xad\xe6\x96\x87\n\xc3\xa9t\xc3\xa9 e\xcc\x81\n\xf0\x9f\x98\x80\nrest\n");
+  m.press("Up Up Up F7 Down Down F8 F1");  // lines 1 to 3
+  m.type_utf8("caf\xc3\xa9.txt");
+  m.press("Enter");
+  EXPECT_EQ(m.read_file("caf\xc3\xa9.txt"),
+            "\xe4\xb8\xad\xe6\x96\x87\r\n\xc3\xa9t\xc3\xa9 e\xcc\x81\r\n\xf0\x9f\x98\x80\r\n");
+}
+
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
   struct Case {
     const char* what;
