@@ -245,6 +245,13 @@ void Screen::scr_put_utf8_text(std::string_view line, int skip_columns) {
   }
 }
 
+void Screen::scr_puts_utf8(std::string_view text) {
+  const int16_t edge = right_edge_;
+  right_edge_ = static_cast<int16_t>(bios_screen_columns() - 1);
+  scr_put_utf8_text(text, 0);
+  right_edge_ = edge;
+}
+
 void Screen::scr_paint_attr(uint8_t attr, int cells) {
   VideoSegment& v = pc_.video(video_segment_);
   for (int c = 0; c < cells; ++c) {

@@ -82,6 +82,9 @@ class Screen {
   // character, bit 7 cleared unless `show_eight_bit`. Every other write
   // clears the plane characters of the cells it writes.
   void scr_put_utf8_text(std::string_view line, int skip_columns);
+  // Writes UTF-8 text (a name) as its characters from the output position,
+  // up to the screen's last column.
+  void scr_puts_utf8(std::string_view text);
   // Stores `attr` into the attribute bytes of `cells` cells from the output
   // position on, leaving their characters and the position as they are.
   void scr_paint_attr(uint8_t attr, int cells);

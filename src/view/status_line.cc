@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/long_names.h"
+#include "host/unicode.h"
 
 namespace kivo {
 
@@ -22,6 +23,12 @@ void StatusLine::keep_name(const char* name) {
   const size_t keep = kStatusNameBytes - 1;
   std::memcpy(status_name, len > keep ? base + len - keep : base, (len > keep ? keep : len) + 1);
   status_name[keep] = '\0';
+  // On a display that shows UTF-8 the name shows as its characters, its
+  // last 13 columns.
+  shown_name_.clear();
+  if (names_in_utf8(scr_.pc())) {
+    shown_name_ = last_columns(long_base_name(scr_.pc(), name, true), kStatusNameBytes - 1);
+  }
 }
 
 void StatusLine::apply_marker_style() {
@@ -45,14 +52,14 @@ void StatusLine::format_text(int16_t count) {
   if (count < 0) {
     std::snprintf(status_text, sizeof status_text,
                   "<      Loading file, please stand by . . .              %*s%13s   ", widen, "",
-                  status_name);
+                  shown_name_.empty() ? status_name : "");
   } else {
     std::snprintf(status_text, sizeof status_text,
                   "< Current Line  Start: %5u  Stop: %5u  Lines %5u  %*s%13s %2s",
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_start + 1)),
                   static_cast<unsigned>(static_cast<uint16_t>(view_.mark_stop + 1)),
-                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "", status_name,
-                  view_.utf8_page ? "U8" : "");
+                  static_cast<unsigned>(static_cast<uint16_t>(count)), widen, "",
+                  shown_name_.empty() ? status_name : "", view_.utf8_page ? "U8" : "");
   }
 }
 
@@ -67,6 +74,12 @@ void StatusLine::draw_status(const char* name, int16_t count) {
   scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(status_row(), 8);
   scr_.scr_puts(status_text);
+  if (!shown_name_.empty()) {
+    // Right-aligned in the name's 13 columns, before the last three.
+    const auto end = static_cast<int16_t>(8 + std::strlen(status_text) - 3);
+    scr_.scr_goto(status_row(), static_cast<int16_t>(end - utf8_columns(shown_name_)));
+    scr_.scr_puts_utf8(shown_name_);
+  }
 }
 
 }  // namespace kivo

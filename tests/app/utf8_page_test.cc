@@ -168,6 +168,23 @@ TEST_F(Utf8PageTest, ExportWritesTheBytesToTheNameAsTyped) {
             "\xe4\xb8\xad\xe6\x96\x87\r\n\xc3\xa9t\xc3\xa9 e\xcc\x81\r\n\xf0\x9f\x98\x80\r\n");
 }
 
+// A name DOS cannot hold (it gets an alias) shows as its characters in the
+// status line and the pick list.
+TEST_F(Utf8PageTest, UnicodeNamesShowAsTheirCharacters) {
+  m.write_file("\xe4\xb8\xad\xe6\x96\x87.txt", "one\n");
+  m.write_file("\xce\xa9mega.txt", "two\n");
+  m.start_from_host(kivo_main, {"\xe4\xb8\xad\xe6\x96\x87.txt", "\xce\xa9mega.txt"});
+  ASSERT_TRUE(m.waiting());
+  // Two names: the pick list comes first.
+  EXPECT_NE(m.rows(11, 1).find("\xe4\xb8\xad\xe6\x96\x87.txt"), std::string::npos) << m.screen();
+  m.press("Down");
+  EXPECT_NE(m.rows(11, 1).find("\xce\xa9mega.txt"), std::string::npos) << m.screen();
+  m.press("Up Enter");
+  const std::string status = m.rows(0, 1);
+  ASSERT_GT(status.size(), 11u) << m.screen();
+  EXPECT_EQ(status.substr(status.size() - 11), "\xe4\xb8\xad\xe6\x96\x87.txt\n") << status;
+}
+
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
   struct Case {
     const char* what;
