@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "dos/long_names.h"
+#include "host/unicode.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
 
@@ -66,7 +67,19 @@ void InfoCommands::goto_line(int16_t n, int16_t line_count) {
 void InfoCommands::show_line_length(int16_t i) {
   const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
-  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
+  // The characters count the line feed as the bytes do.
+  const char* line = lines_.line(i);
+  const size_t characters =
+      view_.utf8_page && line != nullptr
+          ? utf8_characters(line) + (*length > 0 && line[*length - 1] == '\n' ? 1 : 0)
+          : *length;
+  if (characters < *length) {
+    std::snprintf(message_, kMessageBufferBytes, kLineLengthCharactersFormat,
+                  static_cast<unsigned>(*length), static_cast<unsigned>(characters));
+  } else {
+    std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
+                  static_cast<unsigned>(*length));
+  }
   dialogs_.dlg_message(
       1, line_length_box_row(view_.page_first_row, view_.marker_row, dialogs_.screen_rows()),
       message_);

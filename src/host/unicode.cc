@@ -66,6 +66,20 @@ size_t utf8_columns(std::string_view line) {
   return columns;
 }
 
+size_t utf8_characters(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  size_t characters = 0;
+  bool base = false;
+  for (size_t i = 0; i < line.size();) {
+    const Utf8Char c = decode_utf8(line, i);
+    i += static_cast<size_t>(c.length);
+    const bool printable = c.valid && c.cp >= 0x20 && c.cp != 0x7F;
+    if (!(printable && base && char_cells(c.cp) == 0)) ++characters;
+    base = printable;
+  }
+  return characters;
+}
+
 char32_t fold_case(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
   // The library's folding is the full one; where it gives one character

@@ -40,6 +40,11 @@ int char_cells(char32_t cp);
 // character one (a line feed at the end none).
 size_t utf8_columns(std::string_view line);
 
+// The characters a line of UTF-8 shows as a page shows it: a character
+// with the marks drawn on it is one, a byte that is not UTF-8 one (a line
+// feed at the end none).
+size_t utf8_characters(std::string_view line);
+
 // The simple (one character for one) case folding of a code point.
 char32_t fold_case(char32_t cp);
 

@@ -69,9 +69,10 @@ TEST_F(Utf8PageTest, AWideCharacterCutByEitherEdgeIsABlank) {
 TEST_F(Utf8PageTest, ABoxOverThePageClosesOnThePageWhole) {
   open(kLines);
   const std::string before = m.screen();
-  m.press("L");  // the line-length box
+  m.press("L");  // the line-length box: bytes, and the characters shown
   EXPECT_NE(m.screen(), before);
-  EXPECT_NE(m.screen().find("The length of this line is"), std::string::npos);
+  EXPECT_NE(m.screen().find("The length of this line is: 10 (4 characters)"), std::string::npos)
+      << m.screen();
   m.press("Esc");
   EXPECT_EQ(m.screen(), before);
 }
