@@ -346,9 +346,11 @@ void TerminalMachine::take_over() {
     set_cursor_value(c);
   }
 
-  // The eighth bit is meta where the description has the meta key (km);
-  // such a terminal is switched to sending it (smm) where it can be.
-  decoder_ = KeyDecoder(utf8_, terminfo_flag("km"));
+  // The eighth bit is meta where the description has the meta key (km),
+  // but not in UTF-8, where a byte above 127 is part of a character (a
+  // terminal in UTF-8 sends Alt as Esc and the key, or its eight-bit meta
+  // as a character's UTF-8 bytes).
+  decoder_ = KeyDecoder(utf8_, !utf8_ && terminfo_flag("km"));
   set_display_code_page(utf8_ ? kCodePageUtf8 : kCodePage437);
   add_terminfo_keys();
 
