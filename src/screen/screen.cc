@@ -246,10 +246,21 @@ void Screen::scr_put_utf8_text(std::string_view line, int skip_columns) {
 }
 
 void Screen::scr_puts_utf8(std::string_view text) {
+  VideoSegment& v = pc_.video(video_segment_);
+  const size_t end = geometry().page_bytes();
+  // Every byte shows: control characters (a line feed too) as their glyphs.
   const int16_t edge = right_edge_;
+  const bool controls = show_controls_, eight_bit = show_eight_bit_;
   right_edge_ = static_cast<int16_t>(bios_screen_columns() - 1);
-  scr_put_utf8_text(text, 0);
+  show_controls_ = show_eight_bit_ = true;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Cluster c = next_cluster(text, i);
+    i += c.bytes;
+    if (!put_cluster(v, c, 0, end)) break;
+  }
   right_edge_ = edge;
+  show_controls_ = controls;
+  show_eight_bit_ = eight_bit;
 }
 
 void Screen::scr_paint_attr(uint8_t attr, int cells) {

@@ -83,7 +83,8 @@ class Screen {
   // clears the plane characters of the cells it writes.
   void scr_put_utf8_text(std::string_view line, int skip_columns);
   // Writes UTF-8 text (a name) as its characters from the output position,
-  // up to the screen's last column.
+  // up to the screen's last column; control characters, a line feed among
+  // them, and bytes that are not UTF-8 show as the PC's glyphs.
   void scr_puts_utf8(std::string_view text);
   // Stores `attr` into the attribute bytes of `cells` cells from the output
   // position on, leaving their characters and the position as they are.
