@@ -21,14 +21,17 @@ bool RowPlanner::wide(Cell cell) const {
   return cell != kUnknown && g >= kFirstPlaneChar && (g == kWideRightHalf || glyphs_.cells(g) == 2);
 }
 
+bool RowPlanner::any_wide(const Cell* shown, const Cell* want) const {
+  for (int c = 0; c < cols_; ++c) {
+    if (wide(shown[c]) || wide(want[c])) return true;
+  }
+  return false;
+}
+
 // A row that shows or wants wide characters: a wide character is written
 // whole or not at all, and overwriting either half of one the terminal
-// shows blanks both, so both halves of a changed one count as changed. Such
-// a row is not shifted sideways.
+// shows blanks both, so both halves of a changed one count as changed.
 const Cell* RowPlanner::pair_base(const Cell* shown, const Cell* want) {
-  bool any = false;
-  for (int c = 0; c < cols_ && !any; ++c) any = wide(shown[c]) || wide(want[c]);
-  if (!any) return nullptr;
   paired_.assign(shown, shown + cols_);
   for (int c = 0; c < cols_; ++c) {
     if (shown[c] == want[c]) continue;
@@ -50,9 +53,11 @@ void RowPlanner::plan(int row, const Cell* shown, const Cell* want, std::vector<
   int diffs = 0;
   for (int c = first; c < cols_; ++c) diffs += shown[c] != want[c];
 
-  const Cell* paired = pair_base(shown, want);
-  const Cell* base =
-      paired != nullptr ? paired : best_shift(row, shown, want, first, diffs, pieces);
+  // A row with wide characters is not shifted sideways: terminals differ on
+  // what inserting or deleting cells does to a wide character that moves
+  // (some blank it), so such a row gets its changed cells written.
+  const Cell* base = any_wide(shown, want) ? pair_base(shown, want)
+                                            : best_shift(row, shown, want, first, diffs, pieces);
   const int limit = erase_limit(base, want);
   find_runs(base, want, limit, runs_);
   add_segments(row, want, runs_, pieces);

@@ -59,6 +59,7 @@ class RowPlanner {
   void try_shift(const Cell* shown, const Cell* want, int first, int diffs, int k, bool del,
                  Shift& best);
   bool wide(Cell cell) const;
+  bool any_wide(const Cell* shown, const Cell* want) const;
   const Cell* pair_base(const Cell* shown, const Cell* want);
   int erase_limit(const Cell* base, const Cell* want);
   // The runs [a, b) of cells before `limit` that need writing over `base`.
