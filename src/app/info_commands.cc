@@ -77,8 +77,7 @@ void InfoCommands::show_line_length(int16_t i) {
     std::snprintf(message_, kMessageBufferBytes, kLineLengthCharactersFormat,
                   static_cast<unsigned>(*length), static_cast<unsigned>(characters));
   } else {
-    std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat,
-                  static_cast<unsigned>(*length));
+    std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<unsigned>(*length));
   }
   dialogs_.dlg_message(
       1, line_length_box_row(view_.page_first_row, view_.marker_row, dialogs_.screen_rows()),

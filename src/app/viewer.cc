@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/file_reports.h"
-#include "host/unicode.h"
 #include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
+#include "host/unicode.h"
 
 namespace kivo {
 namespace {

@@ -59,8 +59,7 @@ uint8_t Keyboard::dos_read_key() {
 
 bool Keyboard::dos_key_available() {
   console_.take_over();
-  return pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty() ||
-         console_.key_waiting();
+  return pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty() || console_.key_waiting();
 }
 
 int Keyboard::wait_for_input() {

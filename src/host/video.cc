@@ -48,7 +48,8 @@ void relay_plane(const PlaneChar* from, TextGeometry from_geometry, PlaneChar* t
     std::copy(src, src + cols, dst);
     // A wide character cut by the new right edge loses its right half: its
     // cell shows the PC character beneath.
-    if (cols < from_geometry.cols && cols > 0 && src[cols] == kWideRightHalf) dst[cols - 1] = kPcChar;
+    if (cols < from_geometry.cols && cols > 0 && src[cols] == kWideRightHalf)
+      dst[cols - 1] = kPcChar;
   }
 }
 

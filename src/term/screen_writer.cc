@@ -13,7 +13,6 @@ using writer::canonical;
 using writer::Cell;
 using writer::Glyph;
 using writer::glyph_of;
-using writer::style_of;
 using writer::kBgShift;
 using writer::kBlank;
 using writer::kDefaultColour;
@@ -24,6 +23,7 @@ using writer::Param;
 using writer::Piece;
 using writer::PieceKind;
 using writer::Style;
+using writer::style_of;
 
 namespace {
 
@@ -102,8 +102,8 @@ void ScreenWriter::build_wants(const Frame& frame) {
   for (int r = 0; r < rows_; ++r) {
     const auto at = static_cast<size_t>(r);
     if (same_shape && r < frame.rows &&
-        std::memcmp(frame.cells + at * row_bytes, last_frame_.data() + at * row_bytes,
-                    row_bytes) == 0 &&
+        std::memcmp(frame.cells + at * row_bytes, last_frame_.data() + at * row_bytes, row_bytes) ==
+            0 &&
         (frame.plane == nullptr ||
          std::equal(frame.plane + at * row_cells, frame.plane + (at + 1) * row_cells,
                     last_plane_.begin() + static_cast<std::ptrdiff_t>(at * row_cells)))) {
@@ -146,8 +146,8 @@ void ScreenWriter::build_row(const Frame& frame, int r, Cell* want) {
         continue;
       }
     } else if (pc != kPcChar && !glyphs_.bytes(pc).empty()) {
-      const bool whole = glyphs_.cells(pc) == 1 ||
-                         (c + 1 < inside && plane[c + 1] == kWideRightHalf);
+      const bool whole =
+          glyphs_.cells(pc) == 1 || (c + 1 < inside && plane[c + 1] == kWideRightHalf);
       glyph = whole ? pc : kBlank;
     }
     want[c] = styles_.hidden(p[1]) ? outside : canonical(glyph, style);

@@ -543,7 +543,8 @@ void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, s
     // The notice's row shows its own characters.
     noticed_plane_.assign(frame.plane, frame.plane + g.page_bytes() / kBytesPerCell);
     const size_t row = static_cast<size_t>(std::min(term_rows_, g.rows) - 1);
-    std::fill_n(noticed_plane_.begin() + static_cast<std::ptrdiff_t>(row * g.cols), g.cols, kPcChar);
+    std::fill_n(noticed_plane_.begin() + static_cast<std::ptrdiff_t>(row * g.cols), g.cols,
+                kPcChar);
     frame.plane = noticed_plane_.data();
   }
   frame.font = &plane_font();

@@ -57,7 +57,7 @@ void RowPlanner::plan(int row, const Cell* shown, const Cell* want, std::vector<
   // what inserting or deleting cells does to a wide character that moves
   // (some blank it), so such a row gets its changed cells written.
   const Cell* base = any_wide(shown, want) ? pair_base(shown, want)
-                                            : best_shift(row, shown, want, first, diffs, pieces);
+                                           : best_shift(row, shown, want, first, diffs, pieces);
   const int limit = erase_limit(base, want);
   find_runs(base, want, limit, runs_);
   add_segments(row, want, runs_, pieces);

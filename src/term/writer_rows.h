@@ -74,7 +74,8 @@ class RowPlanner {
   const Glyphs& glyphs_;
   const Pen& pen_;
   int cols_ = 0;
-  std::vector<Cell> trial_, kept_, shifted_, paired_;  // rows after a trial, the best and the chosen shift
+  std::vector<Cell> trial_, kept_, shifted_;  // rows after a trial, the best and the chosen shift
+  std::vector<Cell> paired_;  // a row with wide characters, both halves of a changed one unknown
   Runs runs_, trial_runs_;
 };
 

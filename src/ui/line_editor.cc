@@ -183,7 +183,6 @@ struct Field {
   }
 };
 
-
 // The same editor for a keyboard that types UTF-8 (code page 65001): the
 // text is UTF-8, shown as its characters; the cursor and every edit move
 // over whole characters (a character with the marks drawn on it), and the
@@ -197,8 +196,8 @@ struct Utf8Field {
   int16_t width;
   int16_t limit;
   int16_t row = 0, col = 0;
-  size_t index = 0;  // the byte where the next character goes
-  int window = 0;    // the first column shown
+  size_t index = 0;    // the byte where the next character goes
+  int window = 0;      // the first column shown
   std::string typing;  // the bytes of a character not yet whole
   bool insert = false;
 
@@ -250,9 +249,7 @@ struct Utf8Field {
     scr.bios_set_cursor(row, at);
   }
 
-  void erase(size_t from, size_t to) {
-    std::memmove(text + from, text + to, length() - to + 1);
-  }
+  void erase(size_t from, size_t to) { std::memmove(text + from, text + to, length() - to + 1); }
 
   void clear_from(size_t i) { std::memset(text + i, 0, length() - i); }
 
@@ -275,7 +272,11 @@ struct Utf8Field {
     if ((byte & 0xC0) != 0x80) typing.clear();  // a character starts
     typing += static_cast<char>(byte);
     const auto lead = static_cast<uint8_t>(typing[0]);
-    const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    const size_t need = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC2 ? 2
+                                       : 0;
     if (typing.size() < need) return;
     const Utf8Char c = decode_utf8(typing, 0);
     if (need != 0 && c.valid && static_cast<size_t>(c.length) == typing.size()) put(typing);

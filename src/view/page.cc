@@ -9,16 +9,11 @@
 namespace kivo {
 
 Page::Look Page::look(int16_t column_offset) const {
-  return Look{column_offset,
-              view_.mark_start,
-              view_.mark_stop,
-              scr_.bios_screen_columns(),
-              scr_.show_controls(),
-              scr_.show_eight_bit(),
-              view_.utf8_page,
-              settings_.line_numbers(),
-              settings_.normal_attr(),
-              settings_.marked_attr(),
+  return Look{column_offset,           view_.mark_start,
+              view_.mark_stop,         scr_.bios_screen_columns(),
+              scr_.show_controls(),    scr_.show_eight_bit(),
+              view_.utf8_page,         settings_.line_numbers(),
+              settings_.normal_attr(), settings_.marked_attr(),
               settings_.status_attr()};
 }
 

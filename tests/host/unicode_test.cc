@@ -22,7 +22,8 @@ TEST(Unicode, CellsFollowTheLibrarysWidths) {
       {U'\u4e2d', 2}, {U'\u3072', 2}, {U'\U0001F600', 2}, {U'\uff21', 2},  // fullwidth A
       {U'\u0301', 0}, {U'\u200d', 0}, {U'\u20ac', 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(char_cells(c.cp), c.cells) << std::hex << static_cast<uint32_t>(c.cp);
+  for (const Case& c : cases)
+    EXPECT_EQ(char_cells(c.cp), c.cells) << std::hex << static_cast<uint32_t>(c.cp);
 }
 
 TEST(Unicode, SimpleFoldingIsOneCharacterForOne) {
@@ -37,7 +38,8 @@ TEST(Unicode, SimpleFoldingIsOneCharacterForOne) {
       {U'\u212a', U'k'},       // Kelvin sign
       {U'\u4e2d', U'\u4e2d'}, {U'1', U'1'},
   };
-  for (const Case& c : cases) EXPECT_EQ(fold_case(c.in), c.out) << std::hex << static_cast<uint32_t>(c.in);
+  for (const Case& c : cases)
+    EXPECT_EQ(fold_case(c.in), c.out) << std::hex << static_cast<uint32_t>(c.in);
 }
 
 TEST(Unicode, DecodingAndCheckingTellBrokenBytes) {

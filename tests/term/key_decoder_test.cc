@@ -90,7 +90,10 @@ TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {
       // UTF-8.
       {"UTF-8 e acute", "\xc3\xa9", kUtf8, kNow, {PcKey{0x82, 0, U'\u00e9'}}},
       {"UTF-8 pointer", "\xe2\x96\xba", kUtf8, kNow, {PcKey{0x10, 0, U'\u25ba'}}},
-      {"UTF-8 without a glyph", "\xe2\x82\xac\xf0\x9f\x98\x80", kUtf8, kNow,
+      {"UTF-8 without a glyph",
+       "\xe2\x82\xac\xf0\x9f\x98\x80",
+       kUtf8,
+       kNow,
        {PcKey{0, 0, U'\u20ac'}, PcKey{0, 0, U'\U0001F600'}}},
       {"UTF-8 CJK", "\xe4\xb8\xad", kUtf8, kNow, {PcKey{0, 0, U'\u4e2d'}}},
       {"UTF-8 lead then ASCII is meta with km", "\xc3x", kUtf8Meta, kNow, keys_named("Alt-C x")},
@@ -101,8 +104,7 @@ TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {
        keys_named("Alt-1")},
       {"UTF-8 stray continuation is dropped", "\xb1\xa1", kUtf8, kNow, {}},
       {"0xF8 from a UTF-8 terminal never quits", "\xf8", kUtf8, kNow, {}},
-      {"0xF8 is Alt-X from a UTF-8 terminal with km", "\xf8", kUtf8Meta, kNow,
-       keys_named("Alt-X")},
+      {"0xF8 is Alt-X from a UTF-8 terminal with km", "\xf8", kUtf8Meta, kNow, keys_named("Alt-X")},
 
       // Cursor and editing keys.
       {"xterm cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F", kUtf8, kNow,

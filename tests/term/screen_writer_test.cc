@@ -762,7 +762,10 @@ TEST(ScreenWriter, PlaneCharactersShowWholeAndWideOnesTakeTwoCells) {
   Screen scr(m);
   scr.set_right_edge(kScreenCols - 1);
   scr.scr_goto(2, 0);
-  scr.scr_put_utf8_text("a\xe4\xb8\xad" "b\xce\xbb\n", 0);
+  scr.scr_put_utf8_text(
+      "a\xe4\xb8\xad"
+      "b\xce\xbb\n",
+      0);
   std::string out;
   w.enter(out);
   auto show = [&] {
@@ -792,9 +795,13 @@ TEST(ScreenWriter, PlaneCharactersShowWholeAndWideOnesTakeTwoCells) {
 // the cells it takes), for the first paint and for a scroll by a row.
 TEST(ScreenWriter, AUtf8PageCostsAsciiPlusTheCharactersExtraBytes) {
   const std::vector<std::string> lines = {
-      "Gr\xc3\xbc\xc3\x9f" "e aus M\xc3\xbcnchen \xe2\x80\x93 Stra\xc3\x9f" "e",
-      "\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5",
-      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6 \xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa",
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus M\xc3\xbcnchen \xe2\x80\x93 Stra\xc3\x9f"
+      "e",
+      "\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 "
+      "\xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5",
+      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6 "
+      "\xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa",
       "\xf0\x9f\x98\x80 smile e\xcc\x81t\xc3\xa9",
   };
   // The ASCII page: as many different letters a row as the row's columns.
@@ -892,7 +899,8 @@ TEST(ScreenWriter, SidewaysStepsOverWideCharactersShowThePageExactly) {
       for (int r = 0; r < kScreenRows; ++r) {
         std::string want = m.rows(r, 1);
         want.pop_back();
-        ASSERT_EQ(emulator_row(e, r, kScreenCols), want) << type << " skip " << skip << " row " << r;
+        ASSERT_EQ(emulator_row(e, r, kScreenCols), want)
+            << type << " skip " << skip << " row " << r;
       }
     }
   }
