@@ -98,23 +98,33 @@ const char* InfoCommands::format_file_statistics(const char* path, int16_t line_
     local.tm_mday = 1;
     local.tm_wday = 4;
   }
-  // The real name, cut so that the line fits its box.
-  const std::string shown = long_base_name(pc_, path);
+  // The real name (in UTF-8 on a display that shows it), cut so that the
+  // line fits its box.
+  const bool utf8 = names_in_utf8(pc_);
+  const std::string shown = long_base_name(pc_, path, utf8);
   const char* base = shown.c_str();
   format_statistics_line(message_, kMessageBufferBytes, base, date_words(local), st.size,
                          line_count);
-  const size_t over = std::strlen(message_) - std::min(std::strlen(message_), kBoxTextColumns);
-  const size_t base_length = std::strlen(base);
+  const auto columns = [utf8](std::string_view text) {
+    return utf8 ? utf8_columns(text) : text.size();
+  };
+  const size_t over = columns(message_) - std::min(columns(message_), kBoxTextColumns);
+  const size_t base_length = columns(base);
   if (over > 0 && base_length > kStatisticsNameColumns) {
     const size_t room = std::max(base_length - std::min(over, base_length), kStatisticsNameColumns);
-    format_statistics_line(message_, kMessageBufferBytes, fitted_name(base, room).c_str(),
+    format_statistics_line(message_, kMessageBufferBytes, fitted_name(base, room, utf8).c_str(),
                            date_words(local), st.size, line_count);
   }
   return message_;
 }
 
 void InfoCommands::show_file_statistics(const char* path, int16_t line_count) {
-  dialogs_.dlg_message(1, kStatisticsRow, format_file_statistics(path, line_count));
+  const char* text = format_file_statistics(path, line_count);
+  if (names_in_utf8(pc_)) {
+    dialogs_.dlg_message_utf8(1, kStatisticsRow, text);
+  } else {
+    dialogs_.dlg_message(1, kStatisticsRow, text);
+  }
 }
 
 }  // namespace kivo

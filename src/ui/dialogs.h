@@ -104,6 +104,10 @@ class Dialogs {
   void dlg_title(int16_t index, int16_t row);
   // A box with the text; with wait, waits for a fresh key and returns it.
   uint16_t dlg_message(int16_t wait, int16_t row, const char* text);
+  // The same for a text in UTF-8 (one that holds a name on a display that
+  // shows UTF-8), shown as its characters.
+  uint16_t dlg_message_utf8(int16_t wait, int16_t row, std::string_view text);
+  Machine& pc() { return scr_.pc(); }
   // A box with the question; returns the answer, one of the letters of
   // `answers` (capitals folded). Keys typed ahead may answer it.
   uint16_t dlg_ask(int16_t row, const char* question, const char* answers);

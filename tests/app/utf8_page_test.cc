@@ -1,6 +1,7 @@
 // UTF-8 pages on a UTF-8 display: characters, widths, sideways scrolling
 // with wide characters at both edges, boxes over them, the U switch and a
 // file that is not UTF-8.
+#include <filesystem>
 #include <string>
 
 #include "tests/app/run_fixture.h"
@@ -184,6 +185,22 @@ TEST_F(Utf8PageTest, UnicodeNamesShowAsTheirCharacters) {
   const std::string status = m.rows(0, 1);
   ASSERT_GT(status.size(), 11u) << m.screen();
   EXPECT_EQ(status.substr(status.size() - 11), "\xe4\xb8\xad\xe6\x96\x87.txt\n") << status;
+}
+
+// The statistics and a message name a file by its characters too.
+TEST_F(Utf8PageTest, StatisticsAndMessagesNameTheFileByItsCharacters) {
+  m.write_file("\xe4\xb8\xad\xe6\x96\x87.txt", "one\n");
+  m.write_file("\xce\xa9mega.txt", "two\n");
+  m.start_from_host(kivo_main, {"\xe4\xb8\xad\xe6\x96\x87.txt", "\xce\xa9mega.txt"});
+  ASSERT_TRUE(m.waiting());
+  m.press("Enter");  // the first
+  m.press("d");
+  EXPECT_NE(m.screen().find("\xe4\xb8\xad\xe6\x96\x87.txt"), std::string::npos) << m.screen();
+  m.press("Esc");
+  std::filesystem::remove(m.file("\xce\xa9mega.txt"));
+  m.press("c Down Enter");  // the second, gone meanwhile
+  EXPECT_NE(m.screen().find("\xce\xa9mega.txt: No such file or directory"), std::string::npos)
+      << m.screen();
 }
 
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
