@@ -76,8 +76,12 @@ uint16_t Trimmer::mass_delete(const char* file_name) {
       if (length > 0 && string[length - 1] == '\n') string[--length] = '\0';
       if (length == 0) continue;
       if (settings_.case_sense() == 0) lower_case(string, length);
-      // On screen while its lines go.
-      dialogs_.dlg_message(0, kDeletionMessageRow, string);
+      // On screen while its lines go, as its characters in a UTF-8 page.
+      if (view_.utf8_page) {
+        dialogs_.dlg_message_utf8(0, kDeletionMessageRow, string);
+      } else {
+        dialogs_.dlg_message(0, kDeletionMessageRow, string);
+      }
       count = static_cast<uint16_t>(count + remove_holding_find_string(0));
     }
     file.close();

@@ -53,7 +53,14 @@ void Finder::show_not_found() {
   scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kNotFoundRow);
   scr_.scr_goto(kNotFoundRow + 1, kTextColumn);
-  scr_.hprintf(texts::kCouldNotFindFormat, state_.find_string);
+  if (view_.utf8_page) {
+    // The text as it was typed: UTF-8 characters.
+    char text[kFindStringBytes + sizeof texts::kCouldNotFindFormat];
+    std::snprintf(text, sizeof text, texts::kCouldNotFindFormat, state_.find_string);
+    scr_.scr_puts_utf8(text);
+  } else {
+    scr_.hprintf(texts::kCouldNotFindFormat, state_.find_string);
+  }
   dialogs_.dlg_title(kTitleContinue, kNotFoundRow + 2);
   dialogs_.wait_key(nullptr);
 }

@@ -203,6 +203,43 @@ TEST_F(Utf8PageTest, StatisticsAndMessagesNameTheFileByItsCharacters) {
       << m.screen();
 }
 
+// The help page over a UTF-8 page is the PC page's, and the page comes
+// back whole; a find that fails names the text as typed.
+TEST_F(Utf8PageTest, HelpAndNotFoundOverAUtf8Page) {
+  open(kLines);
+  const std::string before = m.screen();
+  m.press("h");
+  HeadlessMachine pc_run;
+  pc_run.set_env("HOME", pc_run.dir().c_str());
+  pc_run.write_file("t.txt", "plain\n");
+  pc_run.start(kivo_main, {"t.txt"});
+  pc_run.press("h");
+  EXPECT_EQ(m.screen(), pc_run.screen());
+  m.press("Esc");
+  EXPECT_EQ(m.screen(), before);
+  m.press("f");
+  m.type_utf8("\xe4\xb9\x99\xc3\x89");
+  m.press("Enter");
+  EXPECT_NE(m.screen().find("Could not find: \xe4\xb9\x99\xc3\x89 "), std::string::npos)
+      << m.screen();
+  m.press("Esc");
+  EXPECT_EQ(m.screen(), before);
+}
+
+// Tab's glyphs, the line numbers and the marker count screen columns in a
+// UTF-8 page, and the short-line mark stands after the line's columns.
+TEST_F(Utf8PageTest, TabGlyphsLineNumbersAndTheShortLineMarkCountColumns) {
+  open("\xe4\xb8\xad\tx\n\xc3\xa9\n" + numbered(3));
+  m.press("Tab");  // control characters as glyphs: the tab and the line feed
+  EXPECT_EQ(text_rows(1, 1), "\xe4\xb8\xad\xe2\x97\x8bx\xe2\x97\x99\n");
+  m.press("Tab #");
+  // The tab goes to the screen's next multiple of 8 columns, as in a PC page.
+  EXPECT_EQ(text_rows(1, 2), "[00001]: \xe4\xb8\xad    x\n[00002]: \xc3\xa9\n");
+  m.press("# Right Right");  // past the second line's one column: its mark
+  EXPECT_EQ(text_rows(2, 1), "\xe2\x97\x84\n");
+  EXPECT_EQ(text_rows(1, 1), "       x\n");  // the wide character passed, the tab to column 8
+}
+
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
   struct Case {
     const char* what;
