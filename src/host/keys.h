@@ -95,8 +95,9 @@ constexpr PcKey extended_key(uint8_t code) {
 
 // Whether the PC's keyboard service (INT 16h function 00h) can report the
 // keystroke: a character with the scan code of the key that types it (or
-// scan code 0, typed as its code on the numeric keypad), or an extended code
-// of the standard keyboard.
+// scan code 0, typed as its code on the numeric keypad), an extended code
+// of the standard keyboard, or a character typed beyond ASCII that the PC
+// lacks (given by the keyboard's code page).
 bool bios_reports(PcKey key);
 
 // A key by name: "Up", "PgDn", "F7", "Alt-D", "Alt-F5", "Ctrl-Home",
