@@ -1,8 +1,9 @@
 // The key decoder fed any bytes with pauses anywhere, in a UTF-8 or an
-// eight-bit terminal, sending Alt as the eighth bit or not, with a few sequences added as a terminal description
-// adds them. Every keystroke must be one the PC keyboard can report, every
-// pause must leave nothing held, and feeding the same bytes split at every
-// point, draining and pausing where nothing is held, must give the same keys.
+// eight-bit terminal, sending Alt as the eighth bit or not, with a few
+// sequences added as a terminal description adds them. Every keystroke must
+// be one the PC keyboard can report, every pause must leave nothing held,
+// and feeding the same bytes split at every point, draining and pausing
+// where nothing is held, must give the same keys.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -71,8 +71,8 @@ class Keyboard {
   uint16_t code_page_ = kCodePage437;
   uint16_t display_code_page_ = kCodePage437;
   std::deque<PcKey> typed_bytes_;  // the rest of a character typed in UTF-8
-  int pending_scan_ = -1;      // second code of an extended key read by 08h
-  std::string keys_to_stuff_;  // until the first idle wait
+  int pending_scan_ = -1;          // second code of an extended key read by 08h
+  std::string keys_to_stuff_;      // until the first idle wait
   std::deque<PcKey> stuffed_;
 };
 

@@ -111,9 +111,9 @@ class ScreenWriter {
 
   int rows_ = 0, cols_ = 0;
   bool valid_ = false;
-  writer::CellGrid shown_;           // what the terminal shows
-  writer::CellGrid want_;            // the frame as the terminal should show it
-  std::vector<uint8_t> last_frame_;  // the cells want_ was built from
+  writer::CellGrid shown_;             // what the terminal shows
+  writer::CellGrid want_;              // the frame as the terminal should show it
+  std::vector<uint8_t> last_frame_;    // the cells want_ was built from
   std::vector<PlaneChar> last_plane_;  // and their character plane
   int last_frame_cols_ = 0;
   int wants_mode_ = -1;  // the style table's mode want_ was built with
