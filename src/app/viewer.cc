@@ -261,18 +261,21 @@ void Viewer::set_utf8_page(bool on, int16_t line_count) {
     on = false;
     pc_.dos_set_code_page(kCodePage437);
   }
-  if (on == view_.utf8_page) return;
+  const bool was = view_.utf8_page;
   view_.utf8_page = on;
-  if (!on) {
-    view_.longest_line = std::max(view_.longest_line, longest_bytes_);
-    return;
-  }
-  longest_bytes_ = view_.longest_line;
-  size_t columns = 0;
+  if (!on && !was) return;
+  // The longest line of the text now in the table in the page's columns
+  // (another file may have come since the page last changed); the byte
+  // lengths of the run are kept aside for a page of the PC's characters.
+  size_t longest = 0;
   for (int i = 0; i < line_count; ++i) {
-    if (const char* line = lines_.line(i)) columns = std::max(columns, utf8_columns(line));
+    if (const char* line = lines_.line(i)) {
+      longest = std::max(longest, on ? utf8_columns(line) : std::strlen(line));
+    }
   }
-  view_.longest_line = static_cast<int16_t>(std::min<size_t>(columns, INT16_MAX));
+  if (on && !was) longest_bytes_ = view_.longest_line;
+  if (!on) longest = std::max(longest, static_cast<size_t>(longest_bytes_));
+  view_.longest_line = static_cast<int16_t>(std::min<size_t>(longest, INT16_MAX));
   if (view_.column_offset > view_.longest_line) view_.column_offset = 0;
 }
 

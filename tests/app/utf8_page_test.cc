@@ -240,6 +240,24 @@ TEST_F(Utf8PageTest, TabGlyphsLineNumbersAndTheShortLineMarkCountColumns) {
   EXPECT_EQ(text_rows(1, 1), "       x\n");  // the wide character passed, the tab to column 8
 }
 
+// The sideways limits count the line's screen columns: 60 wide characters
+// are 120 columns (180 bytes), so the second 79-column jump stops two
+// columns before their end, and Right stops there too.
+TEST_F(Utf8PageTest, SidewaysJumpsAndRightStopAtTheLinesColumns) {
+  std::string wide;
+  for (int i = 0; i < 60; ++i) wide += i == 59 ? "\xe6\x96\x87" : "\xe4\xb8\xad";
+  open(wide + "\n");
+  m.press("Ctrl-Right");
+  EXPECT_EQ(text_rows(1, 1).substr(0, 4), " \xe4\xb8\xad");  // 79: a wide one cut
+  m.press("Ctrl-Right");
+  EXPECT_EQ(text_rows(1, 1), "\xe6\x96\x87\n");  // at 118: the last character
+  m.press("Right");
+  EXPECT_EQ(text_rows(1, 1), "\xe6\x96\x87\n");  // no further
+  m.press("u");                                  // the PC's characters: 180 bytes, the offset kept
+  m.press("Right Right");
+  EXPECT_EQ(m.cells(1, 1, 3), "\xe4\xb8\xad");  // bytes 120 to 122, past 118 as bytes
+}
+
 TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
   struct Case {
     const char* what;
