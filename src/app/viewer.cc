@@ -246,12 +246,28 @@ void Viewer::toggle_utf8_page(int16_t& line_count) {
 
 bool Viewer::text_is_utf8(int16_t line_count) const {
   bool beyond_ascii = false;
+  // A line longer than a read is in pieces, each ended by a line feed of
+  // its own, which may part a character: a piece's unfinished last
+  // character is checked with the continuation bytes that start the next.
+  std::string carry;
   for (int i = 0; i < line_count; ++i) {
     const char* line = lines_.line(i);
     if (line == nullptr) continue;
-    const Utf8Check check = check_utf8(line);
+    std::string text = carry + line;
+    carry.clear();
+    const char* next = i + 1 < line_count ? lines_.line(i + 1) : nullptr;
+    if (next != nullptr && (static_cast<uint8_t>(next[0]) & 0xC0) == 0x80 && text.size() > 1 &&
+        text.back() == '\n') {
+      size_t start = text.size() - 1;
+      while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
+      if (start > 0 && static_cast<uint8_t>(text[start - 1]) >= 0xC0) {
+        carry = text.substr(start - 1, text.size() - start);
+        text.resize(start - 1);
+      }
+    }
+    const Utf8Check check = check_utf8(text);
     if (!check.valid) return false;
-    beyond_ascii = beyond_ascii || check.non_ascii;
+    beyond_ascii = beyond_ascii || check.non_ascii || !carry.empty();
   }
   return beyond_ascii;
 }

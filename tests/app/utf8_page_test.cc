@@ -268,6 +268,8 @@ TEST(Utf8PageChoice, OnlyValidUtf8OnAUtf8DisplayOpensAsUtf8) {
       {"valid UTF-8", kCodePageUtf8, "\xc3\xa9t\xc3\xa9\n", true},
       {"a stray byte", kCodePageUtf8, "\xc3\xa9t\xe9\n", false},
       {"ASCII only", kCodePageUtf8, "plain\n", false},
+      // Read in pieces of 1,031 bytes: the "é" is parted by the cut.
+      {"a long line", kCodePageUtf8, std::string(1030, 'a') + "\xc3\xa9z\n", true},
       {"a display without UTF-8", kCodePage437, "\xc3\xa9t\xc3\xa9\n", false},
   };
   for (const Case& c : cases) {
