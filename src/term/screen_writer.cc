@@ -135,10 +135,20 @@ void ScreenWriter::build_row(const Frame& frame, int r, Cell* want) {
   const uint8_t* p = frame.cells + static_cast<size_t>(r) * frame.cols * kBytesPerCell;
   const PlaneChar* plane =
       frame.plane != nullptr ? frame.plane + static_cast<size_t>(r) * frame.cols : nullptr;
+  // Most rows hold no plane character: the PC's cells alone.
+  bool any_plane = false;
+  for (int c = 0; plane != nullptr && c < inside; ++c) any_plane |= plane[c] != kPcChar;
+  if (!any_plane) {
+    for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
+      want[c] = styles_.hidden(p[1]) ? outside : canonical(glyphs_.of(p[0]), styles_.style(p[1]));
+    }
+    return;
+  }
+  planner_.set_wide_possible();
   for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
     const Style style = styles_.style(p[1]);
     Glyph glyph = glyphs_.of(p[0]);
-    const PlaneChar pc = plane != nullptr ? plane[c] : kPcChar;
+    const PlaneChar pc = plane[c];
     if (pc == kWideRightHalf) {
       if (c > 0 && glyph_of(want[c - 1]) >= kFirstPlaneChar &&
           glyphs_.cells(glyph_of(want[c - 1])) == 2) {

@@ -22,6 +22,7 @@ bool RowPlanner::wide(Cell cell) const {
 }
 
 bool RowPlanner::any_wide(const Cell* shown, const Cell* want) const {
+  if (!wide_possible_) return false;
   for (int c = 0; c < cols_; ++c) {
     if (wide(shown[c]) || wide(want[c])) return true;
   }

@@ -43,6 +43,9 @@ class RowPlanner {
       : caps_(caps), costs_(costs), glyphs_(glyphs), pen_(pen) {}
 
   void set_cols(int cols);
+  // Whether rows may hold wide characters at all: until a plane character
+  // was first wanted, rows are planned without looking for them.
+  void set_wide_possible() { wide_possible_ = true; }
   // Appends the pieces that turn `shown` (one row of cols cells) into
   // `want`; none where they are equal.
   void plan(int row, const Cell* shown, const Cell* want, std::vector<Piece>& pieces);
@@ -74,6 +77,7 @@ class RowPlanner {
   const Glyphs& glyphs_;
   const Pen& pen_;
   int cols_ = 0;
+  bool wide_possible_ = false;
   std::vector<Cell> trial_, kept_, shifted_;  // rows after a trial, the best and the chosen shift
   std::vector<Cell> paired_;  // a row with wide characters, both halves of a changed one unknown
   Runs runs_, trial_runs_;
