@@ -6,27 +6,27 @@
 
 namespace kivo {
 
+void Keyboard::queue_typed(PcKey k) {
+  if (k.typed < 0x80) {
+    typed_.push_back(k);
+  } else if (code_page_ == kCodePageUtf8) {
+    std::string bytes;
+    put_utf8(bytes, k.typed);
+    for (char b : bytes) typed_.push_back(PcKey{static_cast<uint8_t>(b), 0});
+  } else if (k.ascii != 0) {
+    typed_.push_back(PcKey{k.ascii, k.scan});
+  }
+}
+
 PcKey Keyboard::take_key() {
   for (;;) {
-    if (!typed_bytes_.empty()) {
-      const PcKey k = typed_bytes_.front();
-      typed_bytes_.pop_front();
+    std::deque<PcKey>& from = !stuffed_.empty() ? stuffed_ : typed_;
+    if (!from.empty()) {
+      const PcKey k = from.front();
+      from.pop_front();
       return k;
     }
-    if (!stuffed_.empty()) {
-      const PcKey k = stuffed_.front();
-      stuffed_.pop_front();
-      return k;
-    }
-    const PcKey k = console_.next_key();
-    if (k.typed < 0x80) return k;
-    if (code_page_ == kCodePageUtf8) {
-      std::string bytes;
-      put_utf8(bytes, k.typed);
-      for (char b : bytes) typed_bytes_.push_back(PcKey{static_cast<uint8_t>(b), 0});
-    } else if (k.ascii != 0) {
-      return PcKey{k.ascii, k.scan};
-    }
+    queue_typed(console_.next_key());
   }
 }
 
@@ -59,7 +59,13 @@ uint8_t Keyboard::dos_read_key() {
 
 bool Keyboard::dos_key_available() {
   console_.take_over();
-  return pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty() || console_.key_waiting();
+  if (pending_scan_ >= 0 || !typed_.empty() || !stuffed_.empty()) return true;
+  // A key waiting may give nothing (a character the PC lacks, under 437).
+  while (console_.key_waiting()) {
+    queue_typed(console_.next_key());
+    if (!typed_.empty()) return true;
+  }
+  return false;
 }
 
 int Keyboard::wait_for_input() {
@@ -70,7 +76,7 @@ int Keyboard::wait_for_input() {
     }
     keys_to_stuff_.clear();
   }
-  if (pending_scan_ >= 0 || !typed_bytes_.empty() || !stuffed_.empty()) return kInputKey;
+  if (pending_scan_ >= 0 || !typed_.empty() || !stuffed_.empty()) return kInputKey;
   return console_.idle();
 }
 

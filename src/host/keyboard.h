@@ -66,11 +66,15 @@ class Keyboard {
  private:
   // The next keystroke: a stuffed one, else the console's.
   PcKey take_key();
+  // Puts a console key into typed_ as the code page gives it.
+  void queue_typed(PcKey k);
 
   Console& console_;
   uint16_t code_page_ = kCodePage437;
   uint16_t display_code_page_ = kCodePage437;
-  std::deque<PcKey> typed_bytes_;  // the rest of a character typed in UTF-8
+  // Console keys taken and given by the code page, not yet read: the rest
+  // of a character typed in UTF-8, or a key the availability test took.
+  std::deque<PcKey> typed_;
   int pending_scan_ = -1;          // second code of an extended key read by 08h
   std::string keys_to_stuff_;      // until the first idle wait
   std::deque<PcKey> stuffed_;

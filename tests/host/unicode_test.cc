@@ -168,5 +168,24 @@ TEST(Keyboard, TypedCharactersArriveByTheCodePage) {
   }
 }
 
+// A key waiting that the code page gives as nothing (a character the PC
+// lacks, under 437) is not a key available, so that a program that asks
+// before it reads never waits on it.
+TEST(Keyboard, ACharacterThePcLacksIsNoKeyAvailableUnder437) {
+  HeadlessMachine m;
+  bool available = true;
+  uint8_t read = 0;
+  m.utf8_text("\xe4\xb8\xad", true);
+  m.start([&](Machine& pc, std::vector<std::string>&) {
+    available = pc.dos_key_available();  // 中 alone: nothing to read
+    read = pc.dos_read_key();
+    return 0;
+  });
+  EXPECT_FALSE(available);
+  EXPECT_TRUE(m.waiting());
+  m.type_utf8("\xc3\xa9");
+  EXPECT_EQ(read, 0x82);
+}
+
 }  // namespace
 }  // namespace kivo

@@ -258,15 +258,15 @@ void HeadlessMachine::text(std::string_view chars) {
   for (char c : chars) queue_.push_back({key_for_char(static_cast<uint8_t>(c)), false});
 }
 
-void HeadlessMachine::utf8_text(std::string_view chars) {
+void HeadlessMachine::utf8_text(std::string_view chars, bool ahead) {
   std::lock_guard<std::mutex> lock(mu_);
   for (size_t i = 0; i < chars.size();) {
     const Utf8Char c = decode_utf8(chars, i);
     i += static_cast<size_t>(c.length);
     if (c.cp < 0x80) {
-      queue_.push_back({key_for_char(static_cast<uint8_t>(c.cp)), false});
+      queue_.push_back({key_for_char(static_cast<uint8_t>(c.cp)), ahead});
     } else {
-      queue_.push_back({PcKey{cp437_from_unicode(c.cp).value_or(0), 0, c.cp}, false});
+      queue_.push_back({PcKey{cp437_from_unicode(c.cp).value_or(0), 0, c.cp}, ahead});
     }
   }
 }

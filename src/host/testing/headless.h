@@ -141,8 +141,9 @@ class HeadlessMachine : private HeadlessHost,
   void keys(std::string_view names);
   // Queues each byte of the text as the key that types it.
   void text(std::string_view chars);
-  // Queues the characters of UTF-8 text as a UTF-8 terminal types them.
-  void utf8_text(std::string_view chars);
+  // Queues the characters of UTF-8 text as a UTF-8 terminal types them;
+  // `ahead` as keys_ahead() marks them.
+  void utf8_text(std::string_view chars, bool ahead = false);
   void type_utf8(std::string_view chars) {
     utf8_text(chars);
     run();
