@@ -30,7 +30,7 @@ TTY_RUNS := $(if $(QUICK),1,5)
 # Every package the build, the tests, the fuzz targets, the valgrind run,
 # the checks, the 64-bit ARM build and the Debian package need; the README's
 # install line is this list.
-DEPS := make g++ cmake ninja-build pkg-config libncurses-dev libvterm-dev libvectorscan-dev libgtest-dev \
+DEPS := make g++ cmake ninja-build pkg-config libncurses-dev libvterm-dev libvectorscan-dev libutf8proc-dev libgtest-dev \
   tmux python3 procps groff man-db clang libclang-rt-dev valgrind git clang-format \
   g++-aarch64-linux-gnu qemu-user
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)

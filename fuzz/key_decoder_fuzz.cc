@@ -1,8 +1,9 @@
 // The key decoder fed any bytes with pauses anywhere, in a UTF-8 or an
-// eight-bit terminal, with a few sequences added as a terminal description
-// adds them. Every keystroke must be one the PC keyboard can report, every
-// pause must leave nothing held, and feeding the same bytes split at every
-// point, draining and pausing where nothing is held, must give the same keys.
+// eight-bit terminal, sending Alt as the eighth bit or not, with a few
+// sequences added as a terminal description adds them. Every keystroke must
+// be one the PC keyboard can report, every pause must leave nothing held,
+// and feeding the same bytes split at every point, draining and pausing
+// where nothing is held, must give the same keys.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kivo;
   FuzzedInput in(data, size);
   const bool utf8 = in.take_bool();
+  const bool meta_bit = in.take_bool();
   struct Added {
     std::string bytes;
     PcKey key;
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const auto make = [&] {
-    KeyDecoder d(utf8);
+    KeyDecoder d(utf8, meta_bit);
     for (const Added& a : added) d.add_sequence(a.bytes, a.key);
     return d;
   };

@@ -58,11 +58,14 @@ def key_decoder():
         "function": [b"\x1bOP\x1b[11~\x1b[21~\x1b[1;2P", b"\x1b[2$\x1b[5^\x1bOa"],
         "esc_alt": [b"\x1b", b"\x1bx\x1b\x1b[D\x1bO", b"\x1b["],
         "utf8": [b"\xc3\xa9\xe2\x96\xba\xf0\x9f\x98\x80", b"\xc3", b"x\xb1"],
+        "cjk_and_stray": [b"\xe4\xb8\xad\xe6\x96\x87", b"\xf8", b"\xc3x\xb1\xe4\xb8"],
+        "meta_bit": [b"\xf8\xe4\xb1", b"\xc3\xa9x"],
         "reports": [b"\x1b[M CB\x1b[<0;12;5M\x1b[I\x1b[?1;2c", b"\x1b[200~pasted\x1b[201~"],
         "text": [b"hello\r\n\t\x7f\x08\x00\x03", b"12345"],
     }
     for i, (name, chunks) in enumerate(cases.items()):
         inp = Input().byte(i % 2 == 0)  # UTF-8 terminal or not
+        inp.byte(name == "meta_bit")  # Alt as the eighth bit
         added = 1 if name == "function" else 0
         inp.byte(added)
         if added:
@@ -204,6 +207,14 @@ def program():
         flags = i | (0x30 if name == "files" else 0)
         inp = Input().byte(flags).byte(0).byte(0).string(text).string(deletes).raw(ks)
         write(t, name, inp.bytes())
+    # A UTF-8 display (flags 0x40) and a UTF-8 text: scrolled sideways over
+    # wide characters, switched with U, found, a box over it.
+    utf8_text = "".join("Grüße 中文字 ひらがな 😀 e\u0301 %d\n" % i for i in range(30)).encode()
+    utf8_text += "\tκαλημέρα\n".encode() + "中" .encode() * 50 + b"\n"
+    utf8_keys = keys("Right", "Right", "Right", "Ctrl-Right", "Ctrl-Left", "u", "Right", "u",
+                     "f", "1", "Enter", "l", "Space", "#", "Tab", "PgDn", "d", "Space", "Alt-X")
+    inp = Input().byte(0x40).byte(0).byte(0).string(utf8_text).string("中\n".encode())
+    write(t, "utf8_page", inp.raw(utf8_keys).bytes())
     # Device faults answered at the critical-error box (extended keys do not
     # answer it): an ignored write of a new export, reported; an append
     # retried and then ignored, reported, the old bytes kept; an ignored

@@ -1,7 +1,7 @@
 // The whole program on the headless machine, over a small fuzzed file and a
 // fuzzed delete-string file, driven by a fuzzed sequence of keys and screen
 // resizes, now and then with the heap failing after a chosen number of
-// blocks. After every key:
+// blocks or on a display that shows UTF-8. After every key:
 // - between commands: the table has its shape (the file lines, the
 //   end-of-file line at the line count, an empty entry after it), no line
 //   is longer than the read limit, top_line >= 0, the marker row is inside
@@ -344,6 +344,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t size_index = flags % std::size(kSizes);
   options.cols = kSizes[size_index].cols;
   options.rows = kSizes[size_index].rows;
+  // 1 in 4 inputs: a display that shows UTF-8, where UTF-8 text opens as
+  // UTF-8 pages.
+  if ((flags & 0xC0) == 0x40) options.display_code_page = kCodePageUtf8;
   Session session(options);
   HeadlessMachine& m = session.m;
   m.write_file("t.txt", text);

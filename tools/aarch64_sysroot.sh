@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The 64-bit ARM libraries the cross build links that the cross compiler
-# does not bring (tinfo, vterm, vectorscan, GoogleTest): Debian's arm64 -dev packages,
+# does not bring (tinfo, vterm, vectorscan, utf8proc, GoogleTest): Debian's arm64 -dev packages,
 # downloaded and unpacked into DIR rather than installed, so that the build
 # machine's own packages stay as they are. Only the static libraries are
 # kept, so that the programs and tests run under qemu-user with nothing but
@@ -10,7 +10,7 @@
 # apt-get update`, as .ci/run does). Usage: aarch64_sysroot.sh DIR
 set -euo pipefail
 dir=$1
-packages=(libncurses-dev:arm64 libvterm-dev:arm64 libvectorscan-dev:arm64 libgtest-dev:arm64)
+packages=(libncurses-dev:arm64 libvterm-dev:arm64 libvectorscan-dev:arm64 libutf8proc-dev:arm64 libgtest-dev:arm64)
 stamp="$dir/.packages"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${packages[*]}" ] && exit 0
 

@@ -141,6 +141,7 @@ struct CommandRows {
       // itself.
       {"Tab", chr(kTabChar), &V::toggle_controls, kKept, kUnlisted},
       {"8", chr('8'), &V::toggle_eight_bit, kKept, kUnlisted},
+      {"U", chr('u'), &V::toggle_utf8_page, kKept, kUnlisted},
       {"#", chr('#'), &V::toggle_line_numbers, kKept, right(10, "#", "Toggle Line Numbers")},
       {"F5", ext_code(ext::kF5), &V::cycle_marker_style, kKept, right(3, "F5", "Marker Style")},
       {"Alt-F5", ext_code(ext::kAltF5), &V::toggle_anchor, kKept,

@@ -6,6 +6,7 @@
 #include "dos/dos_file.h"
 #include "text/multi_matcher.h"
 #include "text/search.h"
+#include "ui/line_editor.h"
 #include "ui/typed_names.h"
 
 namespace kivo {
@@ -51,8 +52,12 @@ StatusProgress Trimmer::progress(const char* what) {
 int64_t Trimmer::remove_holding_find_string(int64_t first) {
   // A backward search from the first line has no line to look at.
   if (state_.find_string[0] == '\\') return 0;
-  SubstringMatcher matcher(state_.find_string, settings_.case_sense() != 0);
   StatusProgress walk = progress(kDeletingLines);
+  if (view_.utf8_page && settings_.case_sense() == 0) {
+    Utf8FoldMatcher matcher(state_.find_string);
+    return lines_.remove_lines_holding(first, matcher, walk);
+  }
+  SubstringMatcher matcher(state_.find_string, settings_.case_sense() != 0);
   return lines_.remove_lines_holding(first, matcher, walk);
 }
 
@@ -91,14 +96,30 @@ int64_t Trimmer::mass_delete(const char* file_name) {
       // On screen while their lines go, as many as the box shows.
       std::string shown;
       for (const std::string& s : strings) shown += (shown.empty() ? "" : "  ") + s;
-      dialogs_.dlg_message(0, kDeletionMessageRow, shown.c_str());
+      if (view_.utf8_page) {
+        dialogs_.dlg_message_utf8(0, kDeletionMessageRow, shown);
+      } else {
+        dialogs_.dlg_message(0, kDeletionMessageRow, shown.c_str());
+      }
       // One pass over the text for all of them, once they are ready: many
       // take a while, and Esc stops that too.
+      // In a UTF-8 page with case sense off, strings and lines are folded
+      // beyond ASCII first, and then compared as they are.
+      const bool fold_utf8_text = view_.utf8_page && settings_.case_sense() == 0;
+      if (fold_utf8_text) {
+        std::string folded;
+        for (std::string& s : strings) {
+          fold_utf8(s, folded);
+          s = folded;
+        }
+      }
       StatusProgress preparing = progress(kPreparingStrings);
-      MultiMatcher matcher(strings, settings_.case_sense() != 0, preparing);
+      MultiMatcher matcher(strings, settings_.case_sense() != 0 || fold_utf8_text, preparing);
       if (!matcher.stopped()) {
         StatusProgress walk = progress(kDeletingLines);
-        count = lines_.remove_lines_holding(0, matcher, walk);
+        Utf8FoldedLines folded_lines(matcher);
+        count = lines_.remove_lines_holding(
+            0, fold_utf8_text ? static_cast<LineMatcher&>(folded_lines) : matcher, walk);
       }
     }
   }
@@ -117,9 +138,15 @@ int64_t Trimmer::keep_only() {
   // As for Alt-D: an empty text, or a backward search, names no lines.
   if (find[0] == '\0' || find[0] == '\\') return 0;
   if (dialogs_.dlg_ask(kDeleteAllRow, texts::kKeepOnlyQuestion, texts::kYesNo) != 'y') return 0;
-  SubstringMatcher matcher(find, case_sense);
   StatusProgress walk = progress(kDeletingLines);
-  const int64_t count = lines_.remove_lines_not_holding(0, matcher, walk);
+  int64_t count = 0;
+  if (view_.utf8_page && !case_sense) {
+    Utf8FoldMatcher matcher(find);
+    count = lines_.remove_lines_not_holding(0, matcher, walk);
+  } else {
+    SubstringMatcher matcher(find, case_sense);
+    count = lines_.remove_lines_not_holding(0, matcher, walk);
+  }
   show_count(count);
   return count;
 }
@@ -129,6 +156,7 @@ void Trimmer::set_delete_file_name() {
   copy_name(state_.message_buffer, name);
   dialogs_.dlg_message(0, kDeletionMessageRow, state_.message_buffer);
   if (dialogs_.dlg_ask(kChangeNameRow, texts::kChangeDeleteFileName, texts::kYesNo) != 'y') return;
+  const PcCodePage names(pc_);
   if (dialogs_.dlg_input(kDeletionMessageRow, kNoTitle, texts::kEmptyPrompt, state_.message_buffer,
                          kDosNameBytes) != kEnterChar) {
     return;

@@ -45,6 +45,7 @@ void write_file_lines(const LineStore& lines, int64_t first, int64_t end, DosFil
 }
 
 int16_t BlockExport::open_export_file(ExportFile& file) {
+  const PcCodePage names(pc_);
   for (;;) {
     if (dialogs_.dlg_input(dialogs_.bottom_box_row(), kTitleTarget, texts::kFilenamePrompt,
                            target_name, kDosNameBytes) == kEditEsc) {

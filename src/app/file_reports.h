@@ -31,8 +31,9 @@ inline constexpr size_t kBoxTextChars = 71;
 // `lead`, the name, ": " and the reason, made to fit `width` characters by
 // cutting the name's front (to "..." and its end), so that the reason
 // stays whole; a name that cannot keep even that much is left out.
+// With `utf8` the name is UTF-8 and is fitted by screen columns.
 std::string fitted_report(std::string_view lead, std::string_view name, std::string_view reason,
-                          size_t width = kBoxTextChars);
+                          size_t width = kBoxTextChars, bool utf8 = false);
 
 // Shows the report in a box at `row` and waits for a key.
 void report_in_box(Dialogs& dialogs, int16_t row, std::string_view lead, std::string_view name,

@@ -30,6 +30,10 @@ int64_t Finder::find_line(int64_t start, int16_t repeat, int16_t step) {
     first = start - 2;
     step = -1;
   }
+  if (view_.utf8_page && !case_sense) {
+    Utf8FoldMatcher matcher(text);
+    return lines_.search(first, step, matcher);
+  }
   SubstringMatcher matcher(text, case_sense);
   if (state_.work == nullptr) return lines_.search(first, step, matcher);
   return lines_.search(first, step, matcher, state_.work->start("Finding"));
@@ -51,10 +55,16 @@ void Finder::show_not_found() {
   scr_.set_text_attr(settings_.dialog_attr());
   dialogs_.dlg_frame(kNotFoundRow);
   scr_.scr_goto(kNotFoundRow + 1, kTextColumn);
-  // The find string may be longer than the box: it is cut at its edge.
+  // The find string may be longer than the box: it is cut at its edge, and
+  // in a UTF-8 page it shows as the characters it was typed as.
   char text[sizeof texts::kCouldNotFindFormat + kFindStringBytes];
   std::snprintf(text, sizeof text, texts::kCouldNotFindFormat, state_.find_string);
-  scr_.scr_puts(box_text(text).c_str());
+  const std::string shown = box_text(text);
+  if (view_.utf8_page) {
+    scr_.scr_puts_utf8(shown.c_str());
+  } else {
+    scr_.scr_puts(shown.c_str());
+  }
   dialogs_.dlg_title(kTitleContinue, kNotFoundRow + 2);
   dialogs_.wait_key(nullptr);
 }

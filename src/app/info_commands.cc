@@ -10,6 +10,7 @@
 #include "app/text_cuts.h"
 #include "dos/dos.h"
 #include "dos/long_names.h"
+#include "host/unicode.h"
 #include "text/line_info.h"
 #include "ui/line_editor.h"
 #include "view/status_layout.h"
@@ -74,7 +75,18 @@ void InfoCommands::goto_line(int64_t n, int64_t line_count) {
 void InfoCommands::show_line_length(int64_t i) {
   const std::optional<size_t> length = lines_.line_length(i);
   if (!length) return;
-  std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<uint64_t>(*length));
+  // The characters count the line feed as the bytes do.
+  const char* line = lines_.line(i);
+  const size_t characters =
+      view_.utf8_page && line != nullptr
+          ? utf8_characters(line) + (*length > 0 && line[*length - 1] == '\n' ? 1 : 0)
+          : *length;
+  if (characters < *length) {
+    std::snprintf(message_, kMessageBufferBytes, kLineLengthCharactersFormat,
+                  static_cast<uint64_t>(*length), static_cast<uint64_t>(characters));
+  } else {
+    std::snprintf(message_, kMessageBufferBytes, kLineLengthFormat, static_cast<uint64_t>(*length));
+  }
   dialogs_.dlg_message(
       1, line_length_box_row(view_.page_first_row, view_.marker_row, dialogs_.screen_rows()),
       message_);
@@ -94,25 +106,35 @@ const char* InfoCommands::format_file_statistics(const char* path, int64_t line_
     local.tm_mday = 1;
     local.tm_wday = 4;
   }
-  // The real name in the room the rest of the line leaves it in the box:
-  // a short name's padding goes first, then the name's middle.
+  // The real name (in UTF-8 on a display that shows it) in the room the
+  // rest of the line leaves it in the box: a short name's padding goes
+  // first, then the name's middle.
+  const bool utf8 = names_in_utf8(pc_);
+  const auto columns = [utf8](std::string_view text) {
+    return utf8 ? utf8_columns(text) : text.size();
+  };
   const DateWords when = date_words(local);
   format_statistics_line(message_, kMessageBufferBytes, "", when, st.size, line_count, 0);
   const size_t room = kBoxTextColumns - std::min(std::strlen(message_), kBoxTextColumns);
-  std::string shown = long_base_name(pc_, path);
-  if (shown.size() > room) shown = fitted_name(shown, std::max(room, kFewestNameColumns));
-  const int field = std::min(kStatisticsNameColumns, static_cast<int>(room));
+  std::string shown = long_base_name(pc_, path, utf8);
+  if (columns(shown) > room) shown = fitted_name(shown, std::max(room, kFewestNameColumns), utf8);
+  // The field counts bytes: a UTF-8 name's extra bytes widen it to match.
+  const int extra = static_cast<int>(shown.size() - columns(shown));
+  const int field = std::min(kStatisticsNameColumns, static_cast<int>(room)) + extra;
   format_statistics_line(message_, kMessageBufferBytes, shown.c_str(), when, st.size, line_count,
                          field);
-  // Only sizes and counts far beyond any disk's could still overrun it.
-  message_[std::min(std::strlen(message_), kBoxTextColumns)] = '\0';
   return message_;
 }
 
 void InfoCommands::show_file_statistics(const char* path, int64_t line_count) {
   const std::vector<TextCut>& cuts = lines_.cuts();
-  dialogs_.dlg_message(cuts.empty() ? 1 : 0, kStatisticsRow,
-                       format_file_statistics(path, line_count));
+  const char* text = format_file_statistics(path, line_count);
+  const int16_t wait = cuts.empty() ? 1 : 0;
+  if (names_in_utf8(pc_)) {
+    dialogs_.dlg_message_utf8(wait, kStatisticsRow, text);
+  } else {
+    dialogs_.dlg_message(wait, kStatisticsRow, text);
+  }
   if (cuts.empty()) return;
   // The text holds only part of its file: say so, and what stopped it.
   dialogs_.dlg_message(1, kStatisticsRow + kPartialBoxBelow, partial_text(cuts.front()).c_str());

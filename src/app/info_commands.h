@@ -24,6 +24,9 @@ namespace kivo {
 inline constexpr int16_t kGotoBufferBytes = 21;
 inline constexpr char kCantFindFile[] = "Can't Find File";
 inline constexpr char kLineLengthFormat[] = "The length of this line is: %" PRIu64;
+// In a UTF-8 page, where the line shows fewer characters than it has bytes.
+inline constexpr char kLineLengthCharactersFormat[] =
+    "The length of this line is: %" PRIu64 " (%" PRIu64 " characters)";
 
 // The first row of the three-row line-length box: directly below the
 // current line, or directly above it once the marker is near the bottom of

@@ -8,6 +8,7 @@
 #include "app/screen_reports.h"
 #include "app/view_commands.h"
 #include "config/config_file.h"
+#include "host/unicode.h"
 
 namespace kivo {
 namespace {
@@ -149,6 +150,7 @@ uint16_t Viewer::view_file(const char* name, int64_t& line_count) {
   view_.top_line = 0;
   view_.column_offset = 0;
   view_.jump_width = jump_width_for(laid_out_.cols, false);
+  set_utf8_page(pc_.display_code_page() == kCodePageUtf8 && text_is_utf8(line_count), line_count);
   keep_viewing_ = 1;
   if (view_.marker_row > line_count) view_.marker_row = line_count;
   // An append is a step with the view from before it; another file ended
@@ -318,6 +320,61 @@ void Viewer::toggle_controls(int64_t&) {
 
 void Viewer::toggle_eight_bit(int64_t&) {
   scr_.toggle_show_eight_bit();
+}
+
+void Viewer::toggle_utf8_page(int64_t& line_count) {
+  set_utf8_page(!view_.utf8_page, line_count);
+}
+
+bool Viewer::text_is_utf8(int64_t line_count) const {
+  bool beyond_ascii = false;
+  // A line longer than a read is in pieces, each ended by a line feed of
+  // its own, which may part a character: a piece's unfinished last
+  // character is checked with the continuation bytes that start the next.
+  std::string carry;
+  for (int64_t i = 0; i < line_count; ++i) {
+    const char* line = lines_.line(i);
+    if (line == nullptr) continue;
+    std::string text = carry + line;
+    carry.clear();
+    const char* next = i + 1 < line_count ? lines_.line(i + 1) : nullptr;
+    if (next != nullptr && (static_cast<uint8_t>(next[0]) & 0xC0) == 0x80 && text.size() > 1 &&
+        text.back() == '\n') {
+      size_t start = text.size() - 1;
+      while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
+      if (start > 0 && static_cast<uint8_t>(text[start - 1]) >= 0xC0) {
+        carry = text.substr(start - 1, text.size() - start);
+        text.resize(start - 1);
+      }
+    }
+    const Utf8Check check = check_utf8(text);
+    if (!check.valid) return false;
+    beyond_ascii = beyond_ascii || check.non_ascii || !carry.empty();
+  }
+  return beyond_ascii;
+}
+
+void Viewer::set_utf8_page(bool on, int64_t line_count) {
+  if (!on || !pc_.dos_set_code_page(kCodePageUtf8)) {
+    on = false;
+    pc_.dos_set_code_page(kCodePage437);
+  }
+  const bool was = view_.utf8_page;
+  view_.utf8_page = on;
+  if (!on && !was) return;
+  // The longest line of the text now in the table in the page's columns
+  // (another file may have come since the page last changed); the byte
+  // lengths of the run are kept aside for a page of the PC's characters.
+  size_t longest = 0;
+  for (int64_t i = 0; i < line_count; ++i) {
+    if (const char* line = lines_.line(i)) {
+      longest = std::max(longest, on ? utf8_columns(line) : std::strlen(line));
+    }
+  }
+  if (on && !was) longest_bytes_ = view_.longest_line;
+  if (!on) longest = std::max(longest, static_cast<size_t>(longest_bytes_));
+  view_.longest_line = static_cast<int32_t>(std::min<size_t>(longest, INT32_MAX));
+  if (view_.column_offset > view_.longest_line) view_.column_offset = 0;
 }
 
 void Viewer::toggle_line_numbers(int64_t&) {

@@ -160,6 +160,13 @@ class Viewer {
   void show_version(int64_t& line_count);
   void toggle_controls(int64_t& line_count);
   void toggle_eight_bit(int64_t& line_count);
+  void toggle_utf8_page(int64_t& line_count);
+  // Whether the text is UTF-8 holding characters beyond ASCII.
+  bool text_is_utf8(int64_t line_count) const;
+  // Shows the page in UTF-8 or the PC's characters (UTF-8 only where the
+  // display shows it), with the keyboard's code page to match; the longest
+  // line is counted in the page's columns.
+  void set_utf8_page(bool on, int64_t line_count);
   void toggle_line_numbers(int64_t& line_count);
   void cycle_marker_style(int64_t& line_count);
   void toggle_anchor(int64_t& line_count);
@@ -186,6 +193,7 @@ class Viewer {
   const ConfigLocation& config_;
   Follower& follower_;
   bool look_now_ = false;  // more of the followed file waits to be read
+  int32_t longest_bytes_ = 0;  // the longest line in bytes, while a page is UTF-8
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;
   TextGeometry laid_out_;  // the screen size the view was last laid out for

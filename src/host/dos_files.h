@@ -203,8 +203,11 @@ class DosFiles {
   }
   // INT 21h 7160h CL=02h, as a long-name DOS offers it: the name with each
   // alias replaced by the host name it stands for, in the PC's characters,
-  // for showing to the user.
-  std::string dos_long_name(std::string_view dos_name) const { return names_.long_name(dos_name); }
+  // for showing to the user; with `utf8` in UTF-8, the host's own names,
+  // for a display that shows UTF-8.
+  std::string dos_long_name(std::string_view dos_name, bool utf8 = false) const {
+    return names_.long_name(dos_name, utf8);
+  }
   static bool name_matches(std::string_view pattern, std::string_view name) {
     return DosNames::name_matches(pattern, name);
   }

@@ -221,7 +221,7 @@ std::string DosNames::host_path(std::string_view dos_name) const {
   return out;
 }
 
-std::string DosNames::long_name(std::string_view dos_name) const {
+std::string DosNames::long_name(std::string_view dos_name, bool utf8) const {
   const Start s = start_of(dos_name);
   if (s.empty) return std::string(dos_name);
   std::string out(dos_name.substr(0, s.parts));
@@ -236,7 +236,11 @@ std::string DosNames::long_name(std::string_view dos_name) const {
     const std::string_view part = dos_name.substr(at, end - at);
     const std::string host = host_part(dir, part);
     // A part that is an alias shows the name it stands for.
-    out += host == host_from_pc(part) ? std::string(part) : pc_shown_from_host(host);
+    if (utf8) {
+      out += host;
+    } else {
+      out += host == host_from_pc(part) ? std::string(part) : pc_shown_from_host(host);
+    }
     dir = join_path(dir, host);
     at = end;
   }

@@ -60,8 +60,8 @@ class DosNames {
   // The name a program is shown for a DOS name: each alias replaced by the
   // host name it stands for, in the PC's characters ("?" for one the PC
   // lacks), the rest as given. As a long-name DOS reports the long form of
-  // a path.
-  std::string long_name(std::string_view dos_name) const;
+  // a path. With `utf8` every part is the host's name, in UTF-8.
+  std::string long_name(std::string_view dos_name, bool utf8 = false) const;
 
   // The DOS name of an entry of a host directory, as the directory search
   // reports it: its PC form, or its alias.

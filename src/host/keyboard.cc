@@ -1,12 +1,39 @@
 #include "host/keyboard.h"
 
+#include <string>
+
+#include "host/unicode.h"
+
 namespace kivo {
 
+void Keyboard::queue_typed(PcKey k) {
+  if (k.typed < 0x80) {
+    typed_.push_back(k);
+  } else if (code_page_ == kCodePageUtf8) {
+    std::string bytes;
+    put_utf8(bytes, k.typed);
+    for (char b : bytes) typed_.push_back(PcKey{static_cast<uint8_t>(b), 0});
+  } else if (k.ascii != 0) {
+    typed_.push_back(PcKey{k.ascii, k.scan});
+  }
+}
+
 PcKey Keyboard::take_key() {
-  if (stuffed_.empty()) return console_.next_key();
-  const PcKey k = stuffed_.front();
-  stuffed_.pop_front();
-  return k;
+  for (;;) {
+    std::deque<PcKey>& from = !stuffed_.empty() ? stuffed_ : typed_;
+    if (!from.empty()) {
+      const PcKey k = from.front();
+      from.pop_front();
+      return k;
+    }
+    queue_typed(console_.next_key());
+  }
+}
+
+bool Keyboard::dos_set_code_page(uint16_t code_page) {
+  if (code_page != kCodePage437 && code_page != display_code_page_) return false;
+  code_page_ = code_page;
+  return true;
 }
 
 void Keyboard::stuff_keys(std::string_view chars) {
@@ -32,16 +59,24 @@ uint8_t Keyboard::dos_read_key() {
 
 bool Keyboard::dos_key_available() {
   console_.take_over();
-  return pending_scan_ >= 0 || !stuffed_.empty() || console_.key_waiting();
+  if (pending_scan_ >= 0 || !typed_.empty() || !stuffed_.empty()) return true;
+  // A key waiting may give nothing (a character the PC lacks, under 437).
+  while (console_.key_waiting()) {
+    queue_typed(console_.next_key());
+    if (!typed_.empty()) return true;
+  }
+  return false;
 }
 
 bool Keyboard::take_typed_char(uint8_t ascii) {
   console_.take_over();
-  while (console_.key_waiting()) stuffed_.push_back(console_.next_key());
-  for (auto k = stuffed_.begin(); k != stuffed_.end(); ++k) {
-    if (!k->extended() && k->ascii == ascii) {
-      stuffed_.erase(k);
-      return true;
+  while (console_.key_waiting()) queue_typed(console_.next_key());
+  for (std::deque<PcKey>* keys : {&stuffed_, &typed_}) {
+    for (auto k = keys->begin(); k != keys->end(); ++k) {
+      if (!k->extended() && k->ascii == ascii) {
+        keys->erase(k);
+        return true;
+      }
     }
   }
   return false;
@@ -62,7 +97,7 @@ int Keyboard::wait_for_input(int timeout_ms) {
     }
     keys_to_stuff_.clear();
   }
-  if (pending_scan_ >= 0 || !stuffed_.empty()) return kInputKey;
+  if (pending_scan_ >= 0 || !typed_.empty() || !stuffed_.empty()) return kInputKey;
   return console_.idle(timeout_ms);
 }
 

@@ -16,6 +16,10 @@
 
 namespace kivo {
 
+// Code pages, as DOS numbers them: the PC's own and UTF-8.
+inline constexpr uint16_t kCodePage437 = 437;
+inline constexpr uint16_t kCodePageUtf8 = 65001;
+
 class Keyboard {
  public:
   Keyboard(const Keyboard&) = delete;
@@ -47,6 +51,17 @@ class Keyboard {
   // when the time passed first (a file another program writes is to be
   // looked at then).
   int wait_for_input(int timeout_ms);
+  // INT 21h 6601h: the global code page, and the one the display shows
+  // (65001 where it shows UTF-8 text; 437 otherwise, and at the start).
+  uint16_t dos_get_code_page() const { return code_page_; }
+  uint16_t display_code_page() const { return display_code_page_; }
+  // INT 21h 6602h: sets the global code page, as CHCP does; false, with
+  // nothing changed, for one the display does not show. While it is 65001
+  // a character typed beyond ASCII arrives as its UTF-8 bytes, one
+  // keystroke each (scan code 0), as a double-byte DOS delivers a
+  // double-byte character; under 437 as its PC character, and not at all
+  // where the PC has none.
+  bool dos_set_code_page(uint16_t code_page);
   // INT 21h 06h: direct console output. Only DL = 7, the bell, is offered.
   void dos_direct_output(uint8_t dl);
   // Puts the keystrokes that type `chars` into the key buffer, as the PC's
@@ -58,14 +73,23 @@ class Keyboard {
  protected:
   explicit Keyboard(Console& console) : console_(console) {}
   ~Keyboard() = default;
+  // For the machine that supplies the display: the code page it shows.
+  void set_display_code_page(uint16_t code_page) { display_code_page_ = code_page; }
 
  private:
   // The next keystroke: a stuffed one, else the console's.
   PcKey take_key();
+  // Puts a console key into typed_ as the code page gives it.
+  void queue_typed(PcKey k);
 
   Console& console_;
-  int pending_scan_ = -1;      // second code of an extended key read by 08h
-  std::string keys_to_stuff_;  // until the first idle wait
+  uint16_t code_page_ = kCodePage437;
+  uint16_t display_code_page_ = kCodePage437;
+  // Console keys taken and given by the code page, not yet read: the rest
+  // of a character typed in UTF-8, or a key the availability test took.
+  std::deque<PcKey> typed_;
+  int pending_scan_ = -1;          // second code of an extended key read by 08h
+  std::string keys_to_stuff_;      // until the first idle wait
   std::deque<PcKey> stuffed_;
 };
 

@@ -117,6 +117,9 @@ std::optional<PcKey> alt_key_for_char(uint8_t ch) {
 }
 
 bool bios_reports(PcKey key) {
+  // A character typed beyond ASCII that the PC lacks: the keyboard gives it
+  // by the code page.
+  if (key.typed >= 0x80 && key.ascii == 0 && key.scan == 0) return key.typed <= 0x10FFFF;
   if (key.ascii != 0) return key.scan == 0 || key.scan == key_for_char(key.ascii).scan;
   const uint8_t c = key.scan;
   const auto in = [c](int first, int last) { return c >= first && c <= last; };

@@ -16,6 +16,10 @@ namespace kivo {
 struct PcKey {
   uint8_t ascii = 0;  // character code; 0 for an extended key
   uint8_t scan = 0;   // scan code; the extended code when ascii is 0
+  // The character typed, where the terminal sent one beyond ASCII: the
+  // keyboard gives it to the program by the code page (keyboard.h). 0 for
+  // any other key.
+  char32_t typed = 0;
 
   bool extended() const { return ascii == 0; }
   friend bool operator==(const PcKey&, const PcKey&) = default;
@@ -93,8 +97,9 @@ constexpr PcKey extended_key(uint8_t code) {
 
 // Whether the PC's keyboard service (INT 16h function 00h) can report the
 // keystroke: a character with the scan code of the key that types it (or
-// scan code 0, typed as its code on the numeric keypad), or an extended code
-// of the standard keyboard.
+// scan code 0, typed as its code on the numeric keypad), an extended code
+// of the standard keyboard, or a character typed beyond ASCII that the PC
+// lacks (given by the keyboard's code page).
 bool bios_reports(PcKey key);
 
 // A key by name: "Up", "PgDn", "F7", "Alt-D", "Alt-F5", "Ctrl-Home",

@@ -32,4 +32,47 @@ void relay_page(const uint8_t* from, TextGeometry from_geometry, uint8_t* to,
   }
 }
 
+void clear_plane(PlaneChar* plane, size_t cells) {
+  std::fill(plane, plane + cells, kPcChar);
+}
+
+void relay_plane(const PlaneChar* from, TextGeometry from_geometry, PlaneChar* to,
+                 TextGeometry to_geometry) {
+  const auto cells = [](TextGeometry g) { return g.page_bytes() / kBytesPerCell; };
+  clear_plane(to, cells(to_geometry));
+  const int rows = std::min(from_geometry.rows, to_geometry.rows);
+  const int cols = std::min(from_geometry.cols, to_geometry.cols);
+  for (int r = 0; r < rows; ++r) {
+    const PlaneChar* src = from + static_cast<size_t>(r) * static_cast<size_t>(from_geometry.cols);
+    PlaneChar* dst = to + static_cast<size_t>(r) * static_cast<size_t>(to_geometry.cols);
+    std::copy(src, src + cols, dst);
+    // A wide character cut by the new right edge loses its right half: its
+    // cell shows the PC character beneath.
+    if (cols < from_geometry.cols && cols > 0 && src[cols] == kWideRightHalf)
+      dst[cols - 1] = kPcChar;
+  }
+}
+
+PlaneChar PlaneFont::add(std::string_view utf8, int cells) {
+  const std::string key(utf8);
+  if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+  if (entries_.size() >= kWideRightHalf - kFirstPlaneChar) return kPcChar;
+  const auto id = static_cast<PlaneChar>(kFirstPlaneChar + entries_.size());
+  entries_.push_back(Entry{key, cells});
+  ids_.emplace(key, id);
+  return id;
+}
+
+std::string_view PlaneFont::text(PlaneChar c) const {
+  if (c < kFirstPlaneChar || c == kWideRightHalf) return {};
+  const size_t i = c - kFirstPlaneChar;
+  return i < entries_.size() ? std::string_view(entries_[i].text) : std::string_view();
+}
+
+int PlaneFont::cells(PlaneChar c) const {
+  if (c < kFirstPlaneChar || c == kWideRightHalf) return 0;
+  const size_t i = c - kFirstPlaneChar;
+  return i < entries_.size() ? entries_[i].cells : 0;
+}
+
 }  // namespace kivo

@@ -15,6 +15,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kivo {
 
@@ -75,6 +79,42 @@ constexpr size_t cell_offset(int row, int col) {
   return static_cast<size_t>(row) * kBytesPerRow + static_cast<size_t>(col) * kBytesPerCell;
 }
 
+// The character plane. Beside each cell's PC character and attribute, video
+// memory holds a plane character, as a VGA's text mode holds a loadable
+// font beside the characters: a character of Unicode text that the PC's
+// 256 glyphs cannot show, written by the screen library for a page shown
+// in UTF-8. kPcChar (0) means the cell shows its PC character; any write
+// of a cell's PC character clears its plane character, so that boxes,
+// prompts and the Screen Stack work on bytes as on any PC and what they
+// draw shows as drawn. A wide character's left cell holds it and its right
+// cell kWideRightHalf.
+using PlaneChar = uint16_t;
+inline constexpr PlaneChar kPcChar = 0;
+inline constexpr PlaneChar kFirstPlaneChar = 0x100;  // below are the PC's glyphs
+inline constexpr PlaneChar kWideRightHalf = 0xFFFF;
+inline constexpr size_t kPlaneCells = kSegmentBytes / kBytesPerCell;
+
+// The texts the plane characters stand for: a character with the marks
+// drawn on it, in UTF-8, and the cells it takes (1 or 2). Entries are made
+// as the screen library first meets a text and kept for the run; when all
+// are used, add() answers kPcChar and the cell shows its PC character.
+class PlaneFont {
+ public:
+  PlaneChar add(std::string_view utf8, int cells);
+  // The text and cells of a plane character (nothing and 0 for kPcChar,
+  // kWideRightHalf or one never added).
+  std::string_view text(PlaneChar c) const;
+  int cells(PlaneChar c) const;
+
+ private:
+  struct Entry {
+    std::string text;
+    int cells;
+  };
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, PlaneChar> ids_;
+};
+
 class VideoSegment {
  public:
   uint8_t& operator[](uint16_t offset) { return bytes_[offset]; }
@@ -83,10 +123,20 @@ class VideoSegment {
   // Page 0, TextGeometry::page_bytes() long.
   uint8_t* page0() { return bytes_.data(); }
   const uint8_t* page0() const { return bytes_.data(); }
+  // The character plane of page 0, one entry per cell in the cells' order.
+  PlaneChar* plane0() { return plane_.data(); }
+  const PlaneChar* plane0() const { return plane_.data(); }
 
  private:
   std::array<uint8_t, 65536> bytes_{};
+  std::array<PlaneChar, kPlaneCells> plane_{};
 };
+
+// Sets `cells` plane characters to kPcChar.
+void clear_plane(PlaneChar* plane, size_t cells);
+// relay_page for a character plane.
+void relay_plane(const PlaneChar* from, TextGeometry from_geometry, PlaneChar* to,
+                 TextGeometry to_geometry);
 
 // Fills `bytes` of a page image with blanks in the normal attribute.
 void blank_page(uint8_t* page, size_t bytes = kPageBytes);

@@ -49,6 +49,12 @@ class VideoBios {
   const uint8_t* displayed_page() const {
     return mode_ == kMonoTextMode ? mono_.page0() : colour_.page0();
   }
+  // Its character plane (video.h) and the font of plane characters.
+  const PlaneChar* displayed_plane() const {
+    return mode_ == kMonoTextMode ? mono_.plane0() : colour_.plane0();
+  }
+  PlaneFont& plane_font() { return font_; }
+  const PlaneFont& plane_font() const { return font_; }
   // The text mode's size: the terminal's, within the limits of video.h.
   TextGeometry text_geometry() const { return geometry_; }
 
@@ -59,6 +65,8 @@ class VideoBios {
   }
 
   // --- INT 10h, video BIOS (page 0 only) ----------------------------------
+  // Every service that writes cells clears their plane characters; the
+  // scrolls move them with the cells.
   // 00h: sets the mode, blanks page 0 in attribute 07h, restores the
   // mode's default cursor shape and homes the cursor.
   void int10_set_mode(uint8_t mode);
@@ -98,6 +106,7 @@ class VideoBios {
   void set_cursor_value(const CursorInfo& c) { cursor_ = c; }
 
  private:
+  VideoSegment& segment_for_mode() { return mode_ == kMonoTextMode ? mono_ : colour_; }
   uint8_t* page_for_mode();
   void write_geometry_to_bda();
 
@@ -107,6 +116,7 @@ class VideoBios {
   std::array<uint8_t, kBdaBytes> bda_{};
   VideoSegment colour_;
   VideoSegment mono_;
+  PlaneFont font_;
   CursorInfo cursor_;
 };
 

@@ -23,10 +23,13 @@
 #define KIVO_SCREEN_SCREEN_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "host/machine.h"
 
 namespace kivo {
+
+struct Utf8Cluster;
 
 inline constexpr int kScreenBufferBytes = kPageBytes + 1;  // hprintf_buffer
 // scrn_buf holds the largest page the segment can hold.
@@ -70,6 +73,19 @@ class Screen {
   // `show_eight_bit`, and the row ended after column `right_edge` or at a
   // line feed. Filtered characters are replaced in the caller's buffer.
   void scr_put_text(char* text);
+  // Writes one viewer row of UTF-8 text as the characters it encodes, the
+  // first `skip_columns` of its screen columns left out: a narrow character
+  // in one cell, a wide one in two, a mark with the character before it
+  // (through the character plane where the PC has no glyph for it), a wide
+  // character cut by either edge as blanks. Tabs, control characters and
+  // the row's end as scr_put_text; a byte that is not UTF-8 is the PC's
+  // character, bit 7 cleared unless `show_eight_bit`. Every other write
+  // clears the plane characters of the cells it writes.
+  void scr_put_utf8_text(std::string_view line, int skip_columns);
+  // Writes UTF-8 text (a name) as its characters from the output position,
+  // up to the screen's last column; control characters, a line feed among
+  // them, and bytes that are not UTF-8 show as the PC's glyphs.
+  void scr_puts_utf8(std::string_view text);
   // Stores `attr` into the attribute bytes of `cells` cells from the output
   // position on, leaving their characters and the position as they are.
   void scr_paint_attr(uint8_t attr, int cells);
@@ -154,7 +170,8 @@ class Screen {
   };
 
   TextGeometry geometry() const { return TextGeometry{bios_screen_columns(), bios_screen_rows()}; }
-  void put_cell(VideoSegment& v, uint8_t ch, size_t page_end);
+  void put_cell(VideoSegment& v, uint8_t ch, size_t page_end, PlaneChar plane = kPcChar);
+  bool put_cluster(VideoSegment& v, const Utf8Cluster& c, int cut, size_t end);
   void new_row();
   void free_buffers();
 

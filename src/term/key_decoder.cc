@@ -179,7 +179,7 @@ std::optional<PcKey> ss3_key(std::string_view params, uint8_t final_byte) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
+KeyDecoder::KeyDecoder(bool utf8, bool meta_bit) : utf8_(utf8), meta_bit_(meta_bit) {}
 
 void KeyDecoder::add_sequence(std::string_view bytes, PcKey key) {
   if (bytes.empty() || bytes[0] != kEscChar) return;
@@ -374,8 +374,10 @@ KeyDecoder::Match KeyDecoder::try_utf8(size_t& used, bool final) {
     cp = (cp << 6) | (b & 0x3F);
   }
   used = len;
-  // Scan code 0, as for a character typed as its code on the numeric keypad.
-  if (std::optional<uint8_t> code = cp437_from_unicode(cp)) emit(PcKey{*code, 0});
+  // Scan code 0, as for a character typed as its code on the numeric keypad;
+  // code 0 where the PC has no such character (the keyboard gives it on a
+  // UTF-8 code page or drops it).
+  emit(PcKey{cp437_from_unicode(cp).value_or(0), 0, cp});
   return Match::kDone;
 }
 
@@ -399,10 +401,11 @@ void KeyDecoder::emit_plain(uint8_t byte) {
     emit(key_for_char(byte));
     return;
   }
-  // The eighth bit is Alt on terminals that send meta that way. In UTF-8 a
-  // stray byte means nothing else; otherwise it is a character code.
+  // The eighth bit is Alt only on terminals whose description says they
+  // send meta that way. In UTF-8 any other such byte is a broken character
+  // and dropped; otherwise it is a character code.
   const uint8_t low = byte & 0x7F;
-  if (is_letter_or_digit(low)) {
+  if (meta_bit_ && is_letter_or_digit(low)) {
     emit(*alt_key_for_char(low));
   } else if (!utf8_) {
     emit(key_for_char(byte));

@@ -9,8 +9,9 @@
 // What it understands: printable ASCII, control codes (CR and LF as Enter,
 // 0x7F and 0x08 as Backspace, Ctrl-C as the ordinary code 3), a lone Esc,
 // Alt with a letter or digit (as Esc and the character, or with the eighth
-// bit set when that byte cannot start a UTF-8 character), UTF-8 characters
-// that have a code page 437 glyph, and the cursor, editing and function keys
+// bit set where the terminal sends meta that way and that byte cannot start
+// a UTF-8 character), UTF-8 characters (with their code page 437 code
+// where they have one), and the cursor, editing and function keys
 // in the encodings of xterm, tmux/screen, rxvt and the Linux console (CSI and
 // SS3 forms, normal and application cursor and keypad modes, xterm modifier
 // parameters), plus any sequence added from the terminal's own description.
@@ -31,9 +32,12 @@ namespace kivo {
 
 class KeyDecoder {
  public:
-  // utf8: the terminal sends UTF-8 (bytes >= 0x80 start characters);
-  // otherwise a byte >= 0x80 is Alt with the byte's low seven bits.
-  explicit KeyDecoder(bool utf8);
+  // utf8: the terminal sends UTF-8 (bytes >= 0x80 start characters, and
+  // one that starts none is dropped); otherwise a byte >= 0x80 is a
+  // character code. meta_bit: the terminal sends Alt as the eighth bit (its
+  // description has the meta key, km), so that such a byte that starts no
+  // character is Alt with the byte's low seven bits.
+  explicit KeyDecoder(bool utf8, bool meta_bit = false);
 
   // Adds a byte string that means `key` (from terminfo). It takes precedence
   // over the built-in forms; an empty string or one that does not start with
@@ -75,6 +79,7 @@ class KeyDecoder {
   };
 
   bool utf8_;
+  bool meta_bit_;
   std::vector<Sequence> sequences_;
   std::string held_;
   std::deque<PcKey> out_;

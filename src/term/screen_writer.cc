@@ -11,6 +11,8 @@ namespace kivo {
 
 using writer::canonical;
 using writer::Cell;
+using writer::Glyph;
+using writer::glyph_of;
 using writer::kBgShift;
 using writer::kBlank;
 using writer::kDefaultColour;
@@ -21,6 +23,7 @@ using writer::Param;
 using writer::Piece;
 using writer::PieceKind;
 using writer::Style;
+using writer::style_of;
 
 namespace {
 
@@ -86,31 +89,79 @@ void ScreenWriter::update(const Frame& frame, std::span<const WindowScroll> scro
 // blanks in the terminal's own colours beyond it.
 void ScreenWriter::build_wants(const Frame& frame) {
   const Cell outside = canonical(kBlank, kPlain);
+  glyphs_.set_font(frame.font);
   // A row of the frame that has not changed since the last update wants
   // what it wanted then.
-  const size_t frame_bytes =
-      static_cast<size_t>(frame.rows) * static_cast<size_t>(frame.cols) * kBytesPerCell;
+  const size_t frame_cells = static_cast<size_t>(frame.rows) * static_cast<size_t>(frame.cols);
+  const size_t frame_bytes = frame_cells * kBytesPerCell;
   const bool same_shape = wants_known_ && last_frame_.size() == frame_bytes &&
-                          last_frame_cols_ == frame.cols && styles_.mode() == wants_mode_;
+                          last_frame_cols_ == frame.cols && styles_.mode() == wants_mode_ &&
+                          (frame.plane != nullptr) == !last_plane_.empty();
   const size_t row_bytes = static_cast<size_t>(frame.cols) * kBytesPerCell;
+  const size_t row_cells = static_cast<size_t>(frame.cols);
   for (int r = 0; r < rows_; ++r) {
-    const uint8_t* p = r < frame.rows ? frame.cells + static_cast<size_t>(r) * row_bytes : nullptr;
+    const auto at = static_cast<size_t>(r);
     if (same_shape && r < frame.rows &&
-        std::memcmp(p, last_frame_.data() + static_cast<size_t>(r) * row_bytes, row_bytes) == 0) {
+        std::memcmp(frame.cells + at * row_bytes, last_frame_.data() + at * row_bytes, row_bytes) ==
+            0 &&
+        (frame.plane == nullptr ||
+         std::equal(frame.plane + at * row_cells, frame.plane + (at + 1) * row_cells,
+                    last_plane_.begin() + static_cast<std::ptrdiff_t>(at * row_cells)))) {
       continue;
     }
     if (same_shape && r >= frame.rows) continue;  // blank outside the frame, as before
     Cell* want = want_.row(r);
     const int inside = r < frame.rows ? std::min(cols_, frame.cols) : 0;
-    for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
-      want[c] = styles_.hidden(p[1]) ? outside : canonical(glyphs_.of(p[0]), styles_.style(p[1]));
-    }
+    if (inside > 0) build_row(frame, r, want);
     std::fill(want + inside, want + cols_, outside);
   }
   last_frame_.assign(frame.cells, frame.cells + frame_bytes);
+  if (frame.plane != nullptr) {
+    last_plane_.assign(frame.plane, frame.plane + frame_cells);
+  } else {
+    last_plane_.clear();
+  }
   last_frame_cols_ = frame.cols;
   wants_mode_ = styles_.mode();
   wants_known_ = true;
+}
+
+// One row of the frame as cells. A plane character shows its text; a wide
+// one whose right half is gone (or cut by the terminal's edge) shows as a
+// blank, a right half without its character as the PC character beneath.
+void ScreenWriter::build_row(const Frame& frame, int r, Cell* want) {
+  const Cell outside = canonical(kBlank, kPlain);
+  const int inside = std::min(cols_, frame.cols);
+  const uint8_t* p = frame.cells + static_cast<size_t>(r) * frame.cols * kBytesPerCell;
+  const PlaneChar* plane =
+      frame.plane != nullptr ? frame.plane + static_cast<size_t>(r) * frame.cols : nullptr;
+  // Most rows hold no plane character: the PC's cells alone.
+  bool any_plane = false;
+  for (int c = 0; plane != nullptr && c < inside; ++c) any_plane |= plane[c] != kPcChar;
+  if (!any_plane) {
+    for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
+      want[c] = styles_.hidden(p[1]) ? outside : canonical(glyphs_.of(p[0]), styles_.style(p[1]));
+    }
+    return;
+  }
+  planner_.set_wide_possible();
+  for (int c = 0; c < inside; ++c, p += kBytesPerCell) {
+    const Style style = styles_.style(p[1]);
+    Glyph glyph = glyphs_.of(p[0]);
+    const PlaneChar pc = plane[c];
+    if (pc == kWideRightHalf) {
+      if (c > 0 && glyph_of(want[c - 1]) >= kFirstPlaneChar &&
+          glyphs_.cells(glyph_of(want[c - 1])) == 2) {
+        want[c] = canonical(kWideRightHalf, style_of(want[c - 1]));
+        continue;
+      }
+    } else if (pc != kPcChar && !glyphs_.bytes(pc).empty()) {
+      const bool whole =
+          glyphs_.cells(pc) == 1 || (c + 1 < inside && plane[c + 1] == kWideRightHalf);
+      glyph = whole ? pc : kBlank;
+    }
+    want[c] = styles_.hidden(p[1]) ? outside : canonical(glyph, style);
+  }
 }
 
 void ScreenWriter::clear_screen() {

@@ -47,6 +47,10 @@ struct Frame {
   int rows = kScreenRows;
   int cols = kScreenCols;
   const uint8_t* cells = nullptr;
+  // The character plane beside the cells and its font; none on a display
+  // that shows the PC's characters only.
+  const PlaneChar* plane = nullptr;
+  const PlaneFont* font = nullptr;
   CursorInfo cursor;
   bool monochrome = false;
 };
@@ -85,6 +89,7 @@ class ScreenWriter {
   using Piece = writer::Piece;
 
   void build_wants(const Frame& frame);
+  void build_row(const Frame& frame, int r, writer::Cell* want);
   void clear_screen();
   void send_pieces();
   size_t cheapest_piece();
@@ -106,9 +111,10 @@ class ScreenWriter {
 
   int rows_ = 0, cols_ = 0;
   bool valid_ = false;
-  writer::CellGrid shown_;           // what the terminal shows
-  writer::CellGrid want_;            // the frame as the terminal should show it
-  std::vector<uint8_t> last_frame_;  // the cells want_ was built from
+  writer::CellGrid shown_;             // what the terminal shows
+  writer::CellGrid want_;              // the frame as the terminal should show it
+  std::vector<uint8_t> last_frame_;    // the cells want_ was built from
+  std::vector<PlaneChar> last_plane_;  // and their character plane
   int last_frame_cols_ = 0;
   int wants_mode_ = -1;  // the style table's mode want_ was built with
   bool wants_known_ = false;

@@ -350,7 +350,12 @@ void TerminalMachine::take_over() {
     set_cursor_value(c);
   }
 
-  decoder_ = KeyDecoder(utf8_);
+  // The eighth bit is meta where the description has the meta key (km),
+  // but not in UTF-8, where a byte above 127 is part of a character (a
+  // terminal in UTF-8 sends Alt as Esc and the key, or its eight-bit meta
+  // as a character's UTF-8 bytes).
+  decoder_ = KeyDecoder(utf8_, !utf8_ && terminfo_flag("km"));
+  set_display_code_page(utf8_ ? kCodePageUtf8 : kCodePage437);
   add_terminfo_keys();
 
   raw_ = raw_modes(saved_);
@@ -537,6 +542,16 @@ void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, s
   frame.rows = g.rows;
   frame.cols = g.cols;
   frame.cells = cells_with_notice(page, g);
+  frame.plane = displayed_plane();
+  if (!notice_.empty()) {
+    // The notice's row shows its own characters.
+    noticed_plane_.assign(frame.plane, frame.plane + g.page_bytes() / kBytesPerCell);
+    const size_t row = static_cast<size_t>(std::min(term_rows_, g.rows) - 1);
+    std::fill_n(noticed_plane_.begin() + static_cast<std::ptrdiff_t>(row * g.cols), g.cols,
+                kPcChar);
+    frame.plane = noticed_plane_.data();
+  }
+  frame.font = &plane_font();
   frame.cursor = cursor();
   frame.monochrome = mode_value() == kMonoTextMode;
   writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);

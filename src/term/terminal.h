@@ -154,10 +154,11 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   int term_rows_ = kScreenRows, term_cols_ = kScreenCols;  // the terminal's size
   std::vector<uint8_t> last_page_;                         // what the last presentation showed
   TextGeometry last_geometry_;
-  std::string notice_;            // over the last visible row, when not empty
-  std::string last_notice_;       // ... as the last presentation showed it
-  std::string waiting_for_;       // the notice of a wait for a named pipe
-  std::vector<uint8_t> noticed_;  // the page with the notice over its last visible row
+  std::string notice_;                    // over the last visible row, when not empty
+  std::string last_notice_;               // ... as the last presentation showed it
+  std::string waiting_for_;               // the notice of a wait for a named pipe
+  std::vector<uint8_t> noticed_;          // the page with the notice over its last visible row
+  std::vector<PlaneChar> noticed_plane_;  // the plane with the notice's row cleared
   CursorInfo last_cursor_;
 };
 

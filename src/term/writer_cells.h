@@ -13,7 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/video.h"
 
 namespace kivo {
 
@@ -31,7 +34,10 @@ CellStyle cell_style(uint8_t attr, bool monochrome, int colours);
 
 namespace writer {
 
-// A cell is glyph << 16 | style. A style packs the foreground and
+// A cell is glyph << 16 | style. A glyph below 256 is the PC character's,
+// one from 256 up a plane character of the machine's (video.h), whose text
+// the font gives; the right half of a wide one is kWideRightHalf and sends
+// nothing of its own. A style packs the foreground and
 // background colour (16 is the terminal's own) and the attributes.
 using Cell = uint32_t;
 using Style = uint16_t;
@@ -54,8 +60,9 @@ inline Style fg_of(Style s) {
 inline Style bg_of(Style s) {
   return static_cast<Style>((s & kBgMask) >> kBgShift);
 }
-inline uint8_t glyph_of(Cell cell) {
-  return static_cast<uint8_t>(cell >> 16);
+using Glyph = uint16_t;
+inline Glyph glyph_of(Cell cell) {
+  return static_cast<Glyph>(cell >> 16);
 }
 inline Style style_of(Cell cell) {
   return static_cast<Style>(cell & 0xFFFF);
@@ -65,7 +72,7 @@ inline bool is_blank(Cell cell) {
 }
 
 // Blanks that differ only in what does not show are the same cell.
-inline Cell canonical(uint8_t glyph, Style style) {
+inline Cell canonical(Glyph glyph, Style style) {
   if (glyph == kBlank && (style & kReverse) == 0) {
     style = static_cast<Style>((style & ~(kFgMask | kBold | kBlink)) | kDefaultColour);
   }
@@ -97,10 +104,27 @@ class Glyphs {
   // The glyph a character code shows (codes that show the same glyph as a
   // blank show the blank).
   uint8_t of(uint8_t code) const { return glyph_of_[code]; }
-  const std::string& bytes(uint8_t glyph) const { return bytes_[glyph]; }
-  int length(uint8_t glyph) const { return length_[glyph]; }
+  std::string_view bytes(Glyph glyph) const {
+    return glyph < 256 ? std::string_view(bytes_[glyph]) : font_text(glyph);
+  }
+  int length(Glyph glyph) const {
+    return glyph < 256 ? length_[glyph] : static_cast<int>(font_text(glyph).size());
+  }
+  // The plane characters' texts and widths: the machine's font.
+  void set_font(const PlaneFont* font) { font_ = font; }
+  // The cells a glyph takes: 2 for a wide plane character, else 1.
+  int cells(Glyph glyph) const {
+    return glyph >= kFirstPlaneChar && glyph != kWideRightHalf && font_ != nullptr
+               ? font_->cells(glyph)
+               : 1;
+  }
 
  private:
+  std::string_view font_text(Glyph glyph) const {
+    return font_ != nullptr ? font_->text(glyph) : std::string_view();
+  }
+
+  const PlaneFont* font_ = nullptr;
   std::array<uint8_t, 256> glyph_of_{};
   std::array<std::string, 256> bytes_;
   std::array<uint8_t, 256> length_{};

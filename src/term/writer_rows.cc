@@ -16,6 +16,37 @@ void RowPlanner::set_cols(int cols) {
   trial_.assign(static_cast<size_t>(cols), kUnknown);
 }
 
+bool RowPlanner::wide(Cell cell) const {
+  const Glyph g = glyph_of(cell);
+  return cell != kUnknown && g >= kFirstPlaneChar && (g == kWideRightHalf || glyphs_.cells(g) == 2);
+}
+
+bool RowPlanner::any_wide(const Cell* shown, const Cell* want) const {
+  if (!wide_possible_) return false;
+  for (int c = 0; c < cols_; ++c) {
+    if (wide(shown[c]) || wide(want[c])) return true;
+  }
+  return false;
+}
+
+// A row that shows or wants wide characters: a wide character is written
+// whole or not at all, and overwriting either half of one the terminal
+// shows blanks both, so both halves of a changed one count as changed.
+const Cell* RowPlanner::pair_base(const Cell* shown, const Cell* want) {
+  paired_.assign(shown, shown + cols_);
+  for (int c = 0; c < cols_; ++c) {
+    if (shown[c] == want[c]) continue;
+    const bool right_half =
+        glyph_of(shown[c]) == kWideRightHalf || glyph_of(want[c]) == kWideRightHalf;
+    paired_[static_cast<size_t>(c)] = kUnknown;
+    if (right_half && c > 0) paired_[static_cast<size_t>(c - 1)] = kUnknown;
+    if (!right_half && (wide(shown[c]) || wide(want[c])) && c + 1 < cols_) {
+      paired_[static_cast<size_t>(c + 1)] = kUnknown;
+    }
+  }
+  return paired_.data();
+}
+
 void RowPlanner::plan(int row, const Cell* shown, const Cell* want, std::vector<Piece>& pieces) {
   if (std::equal(shown, shown + cols_, want)) return;  // most rows of most updates
   int first = 0;
@@ -23,7 +54,11 @@ void RowPlanner::plan(int row, const Cell* shown, const Cell* want, std::vector<
   int diffs = 0;
   for (int c = first; c < cols_; ++c) diffs += shown[c] != want[c];
 
-  const Cell* base = best_shift(row, shown, want, first, diffs, pieces);
+  // A row with wide characters is not shifted sideways: terminals differ on
+  // what inserting or deleting cells does to a wide character that moves
+  // (some blank it), so such a row gets its changed cells written.
+  const Cell* base = any_wide(shown, want) ? pair_base(shown, want)
+                                           : best_shift(row, shown, want, first, diffs, pieces);
   const int limit = erase_limit(base, want);
   find_runs(base, want, limit, runs_);
   add_segments(row, want, runs_, pieces);

@@ -43,6 +43,9 @@ class RowPlanner {
       : caps_(caps), costs_(costs), glyphs_(glyphs), pen_(pen) {}
 
   void set_cols(int cols);
+  // Whether rows may hold wide characters at all: until a plane character
+  // was first wanted, rows are planned without looking for them.
+  void set_wide_possible() { wide_possible_ = true; }
   // Appends the pieces that turn `shown` (one row of cols cells) into
   // `want`; none where they are equal.
   void plan(int row, const Cell* shown, const Cell* want, std::vector<Piece>& pieces);
@@ -58,6 +61,9 @@ class RowPlanner {
                          std::vector<Piece>& pieces);
   void try_shift(const Cell* shown, const Cell* want, int first, int diffs, int k, bool del,
                  Shift& best);
+  bool wide(Cell cell) const;
+  bool any_wide(const Cell* shown, const Cell* want) const;
+  const Cell* pair_base(const Cell* shown, const Cell* want);
   int erase_limit(const Cell* base, const Cell* want);
   // The runs [a, b) of cells before `limit` that need writing over `base`.
   void find_runs(const Cell* base, const Cell* want, int limit, Runs& runs) const;
@@ -71,7 +77,9 @@ class RowPlanner {
   const Glyphs& glyphs_;
   const Pen& pen_;
   int cols_ = 0;
+  bool wide_possible_ = false;
   std::vector<Cell> trial_, kept_, shifted_;  // rows after a trial, the best and the chosen shift
+  std::vector<Cell> paired_;  // a row with wide characters, both halves of a changed one unknown
   Runs runs_, trial_runs_;
 };
 

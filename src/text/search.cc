@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/byte_search.h"
+#include "host/unicode.h"
 
 namespace kivo {
 
@@ -39,6 +40,33 @@ std::optional<size_t> SubstringMatcher::find_in_run(std::string_view run) {
   }
   const char* at = find_bytes(hay, run.size(), text_.data(), text_.size());
   return at == nullptr ? kNoMatch : static_cast<size_t>(at - hay);
+}
+
+void fold_utf8(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (c.valid) {
+      put_utf8(out, fold_case(c.cp));
+    } else {
+      out += text[i];
+    }
+    i += static_cast<size_t>(c.length);
+  }
+}
+
+Utf8FoldMatcher::Utf8FoldMatcher(std::string_view text) {
+  fold_utf8(text, text_);
+}
+
+bool Utf8FoldMatcher::holds(std::string_view line) {
+  fold_utf8(line, copy_);
+  return copy_.find(text_) != std::string::npos;
+}
+
+bool Utf8FoldedLines::holds(std::string_view line) {
+  fold_utf8(line, copy_);
+  return inner_.holds(copy_);
 }
 
 }  // namespace kivo

@@ -54,6 +54,39 @@ class SubstringMatcher final : public LineMatcher {
   std::string copy_;
 };
 
+// Whether lines hold one text of UTF-8 with case sense off, letters beyond
+// ASCII folded too: the text and each line are compared by the simple case
+// folding of their characters (one character for one, as the Unicode
+// library gives it), so that "É" finds "é" and "Ж" finds "ж". Bytes that
+// are not UTF-8 compare as they are. The text is folded into a copy.
+class Utf8FoldMatcher final : public LineMatcher {
+ public:
+  explicit Utf8FoldMatcher(std::string_view text);
+  Utf8FoldMatcher(const Utf8FoldMatcher&) = delete;
+  Utf8FoldMatcher& operator=(const Utf8FoldMatcher&) = delete;
+  bool holds(std::string_view line) override;
+
+ private:
+  std::string text_;
+  std::string copy_;
+};
+
+// The simple case folding of UTF-8 text, into `out`.
+void fold_utf8(std::string_view text, std::string& out);
+
+// Tests each line folded by fold_utf8 with another test (one given texts
+// folded the same way, compared exactly): several texts beyond ASCII with
+// case sense off.
+class Utf8FoldedLines final : public LineMatcher {
+ public:
+  explicit Utf8FoldedLines(LineMatcher& inner) : inner_(inner) {}
+  bool holds(std::string_view line) override;
+
+ private:
+  LineMatcher& inner_;
+  std::string copy_;
+};
+
 }  // namespace kivo
 
 #endif  // KIVO_TEXT_SEARCH_H_

@@ -131,6 +131,14 @@ uint16_t Dialogs::dlg_message(int16_t wait, int16_t row, const char* text) {
   return 0;
 }
 
+uint16_t Dialogs::dlg_message_utf8(int16_t wait, int16_t row, std::string_view text) {
+  scr_.set_text_attr(settings_.dialog_attr());
+  dlg_frame(row);
+  scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
+  scr_.scr_puts_utf8(text);
+  return wait != 0 ? wait_key(nullptr) : 0;
+}
+
 uint16_t Dialogs::dlg_ask(int16_t row, const char* question, const char* answers) {
   scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);

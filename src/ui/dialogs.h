@@ -123,6 +123,10 @@ class Dialogs {
   // A box as wide as the text needs, up to the screen's width, centred,
   // waiting for a key: for a message that the usual box would cut.
   uint16_t dlg_wide_message(int16_t row, const char* text);
+  // The same for a text in UTF-8 (one that holds a name on a display that
+  // shows UTF-8), shown as its characters.
+  uint16_t dlg_message_utf8(int16_t wait, int16_t row, std::string_view text);
+  Machine& pc() { return scr_.pc(); }
   // A box with the question; returns the answer, one of the letters of
   // `answers` (capitals folded). Keys typed ahead may answer it.
   uint16_t dlg_ask(int16_t row, const char* question, const char* answers);

@@ -152,9 +152,16 @@ void FileChooser::show_name(char* const* names, int count, int n, const std::str
   scr_.scr_goto(kNameRow, kTextColumn);
   if (count == 0) return;
   // The real name, of the file alone where the list is of one directory.
-  const std::string shown = directory.empty() ? long_name(scr_.pc(), names[n])
-                                              : long_base_name(scr_.pc(), directory + names[n]);
-  scr_.scr_puts(fitted_name(shown, kNameColumns).c_str());
+  // On a display that shows UTF-8, as its characters.
+  const bool utf8 = names_in_utf8(scr_.pc());
+  const std::string shown = directory.empty()
+                                ? long_name(scr_.pc(), names[n], utf8)
+                                : long_base_name(scr_.pc(), directory + names[n], utf8);
+  if (utf8) {
+    scr_.scr_puts_utf8(fitted_name(shown, kNameColumns, true));
+  } else {
+    scr_.scr_puts(fitted_name(shown, kNameColumns).c_str());
+  }
 }
 
 bool FileChooser::may_read_and_write(const char* path) {
@@ -169,6 +176,7 @@ const char* FileChooser::pick_file(char* const* names, int count, int& index) {
 const char* FileChooser::pick_in(char* const* names, int count, int& index,
                                  const std::string& directory) {
   Machine& pc = scr_.pc();
+  const PcCodePage typed_names(pc);
   int n = count > 0 && index >= 0 && index < count ? index : 0;
   std::memset(typed_name, 0, sizeof typed_name);
   draw_box();

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "host/unicode.h"
 
 namespace kivo {
 
@@ -14,6 +17,7 @@ Page::Look Page::look(int32_t column_offset) const {
               scr_.bios_screen_columns(),
               scr_.show_controls(),
               scr_.show_eight_bit(),
+              view_.utf8_page,
               settings_.line_numbers(),
               settings_.normal_attr(),
               settings_.marked_attr(),
@@ -78,7 +82,9 @@ void Page::draw_line(const char* line, int64_t n, int i, int32_t column_offset, 
   const size_t length = std::strlen(line);
   const size_t offset = static_cast<size_t>(std::max(column_offset, 0));
   const int16_t row = scr_.out_row();
-  if (offset >= length) {
+  const std::string_view text(line, length);
+  const size_t columns = view_.utf8_page ? utf8_columns(text) : length;
+  if (offset >= columns) {
     // The line ends left of the column offset: the viewer's own mark, shown
     // as its glyph whatever the display of control characters, then the
     // line feed as every line shows it.
@@ -88,6 +94,13 @@ void Page::draw_line(const char* line, int64_t n, int i, int32_t column_offset, 
     scr_.scr_puts(mark);
     char line_feed[] = "\n";
     scr_.scr_put_text(line_feed);
+    return;
+  }
+  if (view_.utf8_page) {
+    row_buffer_[prefix] = '\0';
+    scr_.scr_put_text(row_buffer_);
+    scr_.scr_put_utf8_text(text, static_cast<int>(offset));
+    if (scr_.out_row() == row) scr_.scr_goto(static_cast<int16_t>(row + 1), 0);
     return;
   }
   // A row never shows more cells than the screen has columns, and every

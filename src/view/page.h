@@ -67,7 +67,7 @@ class Page {
     int32_t column_offset;
     int64_t mark_start, mark_stop;
     int32_t columns;
-    bool show_controls, show_eight_bit;
+    bool show_controls, show_eight_bit, utf8_page;
     uint8_t line_numbers, normal, marked, status;
     int16_t number_columns;
     friend bool operator==(const Look&, const Look&) = default;

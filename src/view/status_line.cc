@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/long_names.h"
+#include "host/unicode.h"
 
 namespace kivo {
 
@@ -21,6 +22,12 @@ void StatusLine::keep_name(const char* name) {
   const size_t keep = kStatusNameBytes - 1;
   std::memcpy(status_name, len > keep ? base + len - keep : base, (len > keep ? keep : len) + 1);
   status_name[keep] = '\0';
+  // On a display that shows UTF-8 the name shows as its characters, its
+  // last 13 columns.
+  shown_name_.clear();
+  if (names_in_utf8(scr_.pc())) {
+    shown_name_ = last_columns(long_base_name(scr_.pc(), name, true), kStatusNameBytes - 1);
+  }
 }
 
 void StatusLine::apply_marker_style() {
@@ -47,9 +54,14 @@ void StatusLine::format_text(int64_t count) {
   int64_t largest = std::max({numbers.start, numbers.stop, from_one(view_.current_line())});
   if (!loading) largest = std::max(largest, from_one(count));
   const int16_t columns = scr_.bios_screen_columns();
-  view_.status_layout = status_line_layout(columns, number_columns(largest),
-                                           std::strlen(status_name), loading, numbers);
-  const std::string text = format_status_text(view_.status_layout, numbers, status_name);
+  // A name shown in UTF-8 is painted over its field afterwards.
+  const size_t name_length =
+      shown_name_.empty() ? std::strlen(status_name) : utf8_columns(shown_name_);
+  view_.status_layout =
+      status_line_layout(columns, number_columns(largest), name_length, loading, numbers);
+  const std::string text =
+      format_status_text(view_.status_layout, numbers, shown_name_.empty() ? status_name : "",
+                         !loading && view_.utf8_page ? "U8" : "");
   // Cut at the screen's edge: only numbers far beyond any line table's
   // make even the shortest row too wide.
   const size_t room = static_cast<size_t>(
@@ -70,6 +82,18 @@ void StatusLine::draw_status(const char* name, int64_t count) {
   scr_.set_text_attr(settings_.status_attr());
   scr_.scr_goto(status_row(), view_.status_layout.text_column());
   scr_.scr_puts(status_text);
+  if (!shown_name_.empty()) {
+    // Right-aligned in the name's field, shortened from the left as the
+    // field asks.
+    const size_t field = static_cast<size_t>(std::max<int>(view_.status_layout.name_columns, 0));
+    std::string name = shown_name_;
+    if (utf8_columns(name) > field) {
+      name = field > 3 ? "..." + last_columns(name, field - 3) : last_columns(name, field);
+    }
+    const int end = std::min<int>(view_.status_layout.name_end(), scr_.bios_screen_columns());
+    scr_.scr_goto(status_row(), static_cast<int16_t>(end - static_cast<int>(utf8_columns(name))));
+    scr_.scr_puts_utf8(name);
+  }
 }
 
 }  // namespace kivo

@@ -11,6 +11,7 @@
 #define KIVO_VIEW_STATUS_LINE_H_
 
 #include <cstdint>
+#include <string>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -61,6 +62,7 @@ class StatusLine {
   Screen& scr_;
   const Settings& settings_;
   ViewState& view_;
+  std::string shown_name_;  // the name in UTF-8, where the display shows it
 };
 
 }  // namespace kivo

@@ -32,6 +32,9 @@ struct ViewState {
   // The status row's layout, which the page's number cells and its
   // line-number column follow; set by the status line with the geometry.
   StatusLayout status_layout;
+  // The page shows its lines as the UTF-8 characters they encode, counting
+  // screen columns; else as the PC's characters, one byte a column.
+  bool utf8_page = false;
 
   int64_t current_line() const { return top_line + marker_row; }
   bool marked(int64_t n) const { return mark_start <= n && n <= mark_stop; }

@@ -18,7 +18,8 @@ namespace kivo {
 
 class RunTest : public ::testing::Test {
  protected:
-  RunTest() {
+  RunTest() : RunTest(HeadlessMachine::Options{}) {}
+  explicit RunTest(HeadlessMachine::Options options) : m(std::move(options)) {
     m.set_env("HOME", m.dir().c_str());
     m.set_env("PATH", "/nonexistent");
   }

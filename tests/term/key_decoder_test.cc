@@ -13,7 +13,9 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr bool kUtf8 = true, kEightBit = false;
+// The terminal: UTF-8 or not, and whether its description says it sends
+// Alt as the eighth bit (km).
+enum Terminal { kEightBit, kUtf8, kEightBitMeta, kUtf8Meta };
 constexpr bool kTimeout = true, kNow = false;
 
 // Keys by their names, separated by spaces ("Up Alt-D F7").
@@ -43,7 +45,7 @@ std::vector<PcKey> drain(KeyDecoder& decoder) {
 struct Case {
   const char* what;
   std::string bytes;
-  bool utf8;
+  Terminal utf8;
   bool timeout;  // the input pauses after the bytes
   std::vector<PcKey> keys;
 };
@@ -80,16 +82,29 @@ TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {
       {"Esc O typed is Alt-O", "\x1bO", kUtf8, kTimeout, keys_named("Alt-O")},
       {"Alt as Esc and a letter, digit or -", "\033x\033W\0331\033-", kUtf8, kNow,
        keys_named("Alt-X Alt-W Alt-1 Alt--")},
-      {"Alt as the eighth bit", "\xf8\xc4\xb1", kEightBit, kNow, keys_named("Alt-X Alt-D Alt-1")},
+      {"Alt as the eighth bit", "\xf8\xc4\xb1", kEightBitMeta, kNow,
+       keys_named("Alt-X Alt-D Alt-1")},
+      {"the eighth bit is no Alt without km", "\xf8", kEightBit, kNow, {PcKey{0xF8, 0}}},
       {"eighth bit on a non-letter is a character", "\xa1", kEightBit, kNow, {PcKey{0xA1, 0}}},
 
       // UTF-8.
-      {"UTF-8 e acute", "\xc3\xa9", kUtf8, kNow, {PcKey{0x82, 0}}},
-      {"UTF-8 pointer", "\xe2\x96\xba", kUtf8, kNow, {PcKey{0x10, 0}}},
-      {"UTF-8 without a glyph", "\xe2\x82\xac\xf0\x9f\x98\x80", kUtf8, kNow, {}},
-      {"UTF-8 lead then ASCII is meta", "\xc3x", kUtf8, kNow, keys_named("Alt-C x")},
-      {"UTF-8 lead cut short is meta", "\xc4", kUtf8, kTimeout, keys_named("Alt-D")},
-      {"UTF-8 stray continuation is meta", "\xb1\xa1", kUtf8, kNow, keys_named("Alt-1")},
+      {"UTF-8 e acute", "\xc3\xa9", kUtf8, kNow, {PcKey{0x82, 0, U'\u00e9'}}},
+      {"UTF-8 pointer", "\xe2\x96\xba", kUtf8, kNow, {PcKey{0x10, 0, U'\u25ba'}}},
+      {"UTF-8 without a glyph",
+       "\xe2\x82\xac\xf0\x9f\x98\x80",
+       kUtf8,
+       kNow,
+       {PcKey{0, 0, U'\u20ac'}, PcKey{0, 0, U'\U0001F600'}}},
+      {"UTF-8 CJK", "\xe4\xb8\xad", kUtf8, kNow, {PcKey{0, 0, U'\u4e2d'}}},
+      {"UTF-8 lead then ASCII is meta with km", "\xc3x", kUtf8Meta, kNow, keys_named("Alt-C x")},
+      {"UTF-8 lead then ASCII drops the lead", "\xc3x", kUtf8, kNow, keys_named("x")},
+      {"UTF-8 lead cut short is meta with km", "\xc4", kUtf8Meta, kTimeout, keys_named("Alt-D")},
+      {"UTF-8 lead cut short is dropped", "\xc4", kUtf8, kTimeout, {}},
+      {"UTF-8 stray continuation is meta with km", "\xb1\xa1", kUtf8Meta, kNow,
+       keys_named("Alt-1")},
+      {"UTF-8 stray continuation is dropped", "\xb1\xa1", kUtf8, kNow, {}},
+      {"0xF8 from a UTF-8 terminal never quits", "\xf8", kUtf8, kNow, {}},
+      {"0xF8 is Alt-X from a UTF-8 terminal with km", "\xf8", kUtf8Meta, kNow, keys_named("Alt-X")},
 
       // Cursor and editing keys.
       {"xterm cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F", kUtf8, kNow,
@@ -146,7 +161,8 @@ TEST(KeyDecoderTest, DecodesWhatTerminalsSend) {
       {"runaway CSI", runaway, kUtf8, kNow, keys_named("z")},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder(c.utf8);
+    KeyDecoder decoder(c.utf8 == kUtf8 || c.utf8 == kUtf8Meta,
+                       c.utf8 == kEightBitMeta || c.utf8 == kUtf8Meta);
     check(decoder, c);
   }
 }
@@ -191,7 +207,8 @@ TEST(KeyDecoderTest, AddedSequences) {
       {"one not starting with Esc is ignored", "x", kUtf8, kNow, keys_named("x")},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder(c.utf8);
+    KeyDecoder decoder(c.utf8 == kUtf8 || c.utf8 == kUtf8Meta,
+                       c.utf8 == kEightBitMeta || c.utf8 == kUtf8Meta);
     decoder.add_sequence("\x1b[200x", *key_by_name("F9"));
     decoder.add_sequence("\x1bOw", *key_by_name("Home"));  // keypad 7 as Home, as terminfo has it
     decoder.add_sequence("\x1b\x1b[D", *key_by_name("Ctrl-Left"));

@@ -18,6 +18,8 @@
 
 #include "host/cp437.h"
 #include "host/testing/headless.h"
+#include "host/unicode.h"
+#include "screen/screen.h"
 #include "term/terminfo.h"
 
 namespace kivo {
@@ -741,6 +743,167 @@ TEST(ScreenWriter, NarrowWindowsScrollInsideMargins) {
   EXPECT_EQ(s.difference(), "");
   EXPECT_NE(s.out.find("\x1b[?69h"), std::string::npos) << s.out;
   EXPECT_LT(s.out.size(), 150u);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A UTF-8 row on the emulator: a wide character takes two cells and the
+// text after it stays in its columns; a write over its right half (a box's
+// edge) leaves a blank, never half a glyph or a shifted row.
+TEST(ScreenWriter, PlaneCharactersShowWholeAndWideOnesTakeTwoCells) {
+  const TermCaps caps = caps_of("xterm-256color");
+  ScreenWriter w(caps, true, NewlineMode::kCrLf);
+  Emulator e(kScreenRows, kScreenCols, true);
+  HeadlessMachine m;
+  Screen scr(m);
+  scr.set_right_edge(kScreenCols - 1);
+  scr.scr_goto(2, 0);
+  scr.scr_put_utf8_text(
+      "a\xe4\xb8\xad"
+      "b\xce\xbb\n",
+      0);
+  std::string out;
+  w.enter(out);
+  auto show = [&] {
+    Frame f = frame_of(m);
+    f.plane = m.displayed_plane();
+    f.font = &m.plane_font();
+    w.update(f, {}, out);
+    e.feed(out);
+    out.clear();
+  };
+  show();
+  const char32_t row[] = {U'a', U'\u4e2d', U' ', U'b', U'\u03bb'};
+  for (int c = 0; c < 5; ++c) {
+    if (c != 2) EXPECT_EQ(e.cell(2, c).glyph, row[c]) << c;
+  }
+  scr.scr_goto(2, 2);
+  scr.scr_puts("|");
+  show();
+  EXPECT_EQ(e.cell(2, 1).glyph, U' ');
+  EXPECT_EQ(e.cell(2, 2).glyph, U'|');
+  EXPECT_EQ(e.cell(2, 3).glyph, U'b');
+  EXPECT_EQ(e.cell(2, 4).glyph, U'\u03bb');
+}
+
+// A page of UTF-8 text costs no more bytes than the same page of ASCII
+// text plus the characters' own extra bytes (a character's bytes beyond
+// the cells it takes), for the first paint and for a scroll by a row.
+TEST(ScreenWriter, AUtf8PageCostsAsciiPlusTheCharactersExtraBytes) {
+  const std::vector<std::string> lines = {
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus M\xc3\xbcnchen \xe2\x80\x93 Stra\xc3\x9f"
+      "e",
+      "\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 "
+      "\xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5",
+      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6 "
+      "\xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa",
+      "\xf0\x9f\x98\x80 smile e\xcc\x81t\xc3\xa9",
+  };
+  // The ASCII page: as many different letters a row as the row's columns.
+  std::vector<std::string> ascii;
+  std::vector<size_t> extra;
+  for (const std::string& l : lines) {
+    const size_t columns = utf8_columns(l);
+    std::string row;
+    for (size_t c = 0; c < columns; ++c) row += static_cast<char>('a' + c % 26);
+    ascii.push_back(row);
+    extra.push_back(l.size() - columns);
+  }
+  size_t page_extra = 0;
+  for (size_t r = 0; r < kScreenRows; ++r) page_extra += extra[r % lines.size()];
+  struct Cost {
+    size_t paint, scroll;
+  };
+  auto cost = [&](const std::vector<std::string>& rows) {
+    HeadlessMachine m;
+    Screen scr(m);
+    scr.set_right_edge(kScreenCols - 1);
+    ScreenWriter w(caps_of("xterm-256color"), true, NewlineMode::kCrLf);
+    auto draw = [&](size_t first) {
+      for (int r = 0; r < kScreenRows; ++r) {
+        scr.scr_goto(static_cast<int16_t>(r), 0);
+        scr.scr_put_utf8_text(rows[(first + static_cast<size_t>(r)) % rows.size()], 0);
+      }
+    };
+    auto update = [&] {
+      std::string out;
+      Frame f = frame_of(m);
+      f.plane = m.displayed_plane();
+      f.font = &m.plane_font();
+      w.update(f, m.take_scrolls(), out);
+      return out.size();
+    };
+    std::string out;
+    w.enter(out);
+    draw(0);
+    const size_t paint = update();
+    m.int10_scroll_up(1, 0x07, 0, 0, kScreenRows - 1, kScreenCols - 1);
+    scr.scr_goto(kScreenRows - 1, 0);
+    scr.scr_put_utf8_text(rows[kScreenRows % rows.size()], 0);
+    return Cost{paint, update()};
+  };
+  const Cost plain = cost(ascii), utf8 = cost(lines);
+  EXPECT_LE(utf8.paint, plain.paint + page_extra);
+  EXPECT_LE(utf8.scroll, plain.scroll + extra[kScreenRows % lines.size()]);
+}
+
+// The emulator's row as text, each wide character once, trailing blanks
+// removed.
+std::string emulator_row(const Emulator& e, int r, int cols) {
+  std::string out;
+  for (int c = 0; c < cols; ++c) {
+    const char32_t g = e.cell(r, c).glyph;
+    if (g == static_cast<char32_t>(-1)) continue;  // a wide character's right half
+    append_utf8(out, g);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Sideways steps over rows of wide and narrow characters, on terminals
+// with and without character insert and delete: each step shows the page
+// as the machine holds it, the wide characters cut at the edges as blanks.
+TEST(ScreenWriter, SidewaysStepsOverWideCharactersShowThePageExactly) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string line(static_cast<size_t>(r % 3), '.');
+    for (int i = 0; i < 40; ++i) line += (i + r) % 4 == 0 ? "x" : "\xe4\xb8\xad";
+    lines.push_back(line);
+  }
+  for (const char* type : {"xterm-256color", "vt100"}) {
+    HeadlessMachine m;
+    Screen scr(m);
+    scr.set_right_edge(kScreenCols - 1);
+    ScreenWriter w(caps_of(type), true, NewlineMode::kCrLf);
+    Emulator e(kScreenRows, kScreenCols, true);
+    std::string out;
+    w.enter(out);
+    e.feed(out);
+    for (int skip : {0, 1, 2, 3, 4, 7, 6, 5, 0}) {
+      m.int10_scroll_up(0, 0x07, 0, 0, kScreenRows - 1, kScreenCols - 1);  // blank
+      for (int r = 0; r < kScreenRows; ++r) {
+        scr.scr_goto(static_cast<int16_t>(r), 0);
+        scr.scr_put_utf8_text(lines[static_cast<size_t>(r)], skip);
+      }
+      out.clear();
+      Frame f = frame_of(m);
+      f.plane = m.displayed_plane();
+      f.font = &m.plane_font();
+      w.update(f, m.take_scrolls(), out);
+      e.feed(out);
+      for (int r = 0; r < kScreenRows; ++r) {
+        std::string want = m.rows(r, 1);
+        want.pop_back();
+        ASSERT_EQ(emulator_row(e, r, kScreenCols), want)
+            << type << " skip " << skip << " row " << r;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/cp437.h"
+#include "host/unicode.h"
 
 namespace kivo {
 namespace {
@@ -90,6 +91,7 @@ HeadlessMachine::HeadlessMachine(Options options)
       Machine(MachinePorts{faulty, *this, environment, clock, this}, dir_path) {
   set_mode_value(options.video_mode);
   set_dos_version(options.dos_version);
+  set_display_code_page(options.display_code_page);
   set_text_geometry(options.cols, options.rows);
   if (!options.initial_page.empty()) {
     const size_t bytes = text_geometry().page_bytes();
@@ -272,11 +274,38 @@ void HeadlessMachine::text(std::string_view chars) {
   for (char c : chars) queue_.push_back({key_for_char(static_cast<uint8_t>(c)), false});
 }
 
+void HeadlessMachine::utf8_text(std::string_view chars, bool ahead) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (size_t i = 0; i < chars.size();) {
+    const Utf8Char c = decode_utf8(chars, i);
+    i += static_cast<size_t>(c.length);
+    if (c.cp < 0x80) {
+      queue_.push_back({key_for_char(static_cast<uint8_t>(c.cp)), ahead});
+    } else {
+      queue_.push_back({PcKey{cp437_from_unicode(c.cp).value_or(0), 0, c.cp}, ahead});
+    }
+  }
+}
+
 // --- Inspection ----------------------------------------------------------------
 
 std::string HeadlessMachine::row(int r) const {
   std::string out;
-  for (int c = 0; c < text_geometry().cols; ++c) append_utf8(out, cp437_glyph(char_at(r, c)));
+  const TextGeometry g = text_geometry();
+  const PlaneChar* plane = displayed_plane() + static_cast<size_t>(r) * g.cols;
+  const PlaneFont& font = plane_font();
+  for (int c = 0; c < g.cols; ++c) {
+    // As the terminal shows the plane: a wide character whose right half is
+    // gone as a blank, a right half alone as the PC character beneath.
+    const PlaneChar p = plane[c];
+    if (p == kWideRightHalf && c > 0 && font.cells(plane[c - 1]) == 2) continue;
+    if (p != kPcChar && p != kWideRightHalf && !font.text(p).empty()) {
+      const bool whole = font.cells(p) == 1 || (c + 1 < g.cols && plane[c + 1] == kWideRightHalf);
+      out += whole ? std::string(font.text(p)) : std::string(" ");
+      continue;
+    }
+    append_utf8(out, cp437_glyph(char_at(r, c)));
+  }
   return out;
 }
 

@@ -103,6 +103,8 @@ class HeadlessMachine : private HeadlessHost,
     std::string initial_page;
     uint8_t cursor_row = 0, cursor_col = 0;
     HeadlessDisk disk = HeadlessDisk::kTemporaryDirectory;
+    // The code page the display shows: 65001 for a terminal in UTF-8.
+    uint16_t display_code_page = kCodePage437;
   };
 
   HeadlessMachine() : HeadlessMachine(Options{}) {}
@@ -144,6 +146,13 @@ class HeadlessMachine : private HeadlessHost,
   void keys(std::string_view names);
   // Queues each byte of the text as the key that types it.
   void text(std::string_view chars);
+  // Queues the characters of UTF-8 text as a UTF-8 terminal types them;
+  // `ahead` as keys_ahead() marks them.
+  void utf8_text(std::string_view chars, bool ahead = false);
+  void type_utf8(std::string_view chars) {
+    utf8_text(chars);
+    run();
+  }
   // As keys(), marked as typed ahead: visible to the key-available test at
   // once, as keys typed during a slow operation are.
   void keys_ahead(std::string_view names);
@@ -174,7 +183,8 @@ class HeadlessMachine : private HeadlessHost,
   void set_timer_step_ms(uint64_t ms) { clock.step_ms = ms; }
 
   // --- Inspection ------------------------------------------------------------
-  // A row of the displayed page as its glyphs in UTF-8, all its columns.
+  // A row of the displayed page as its glyphs in UTF-8, all its columns;
+  // plane characters as their text (a wide one once).
   std::string row(int r) const;
   // Every row, trailing blanks removed, each ended by a line feed.
   std::string screen() const { return rows(0, text_geometry().rows); }
