@@ -153,6 +153,22 @@ TEST_F(FollowTest, StandardInputCutByTheTableWhileItArrivesIsNamedWhenKivoEnds) 
             "it: COMMAND | kivo --lines=0\n");
 }
 
+TEST_F(FollowTest, ALiftedTableFollowsPastTheDefaultTablesLines) {
+  m.set_env("KIVO_LINES", "0");
+  follow(numbered(20000));
+  EXPECT_EQ(count(), "20000");
+  m.append_file("log.txt", numbered(20005).substr(numbered(20000).size()));
+  m.arrive();
+  EXPECT_EQ(count(), "20005");
+  m.press("End");
+  EXPECT_EQ(marked().substr(0, 13), "►line 20005");
+  m.append_file("log.txt", "line 20006\n");
+  m.arrive();
+  EXPECT_EQ(count(), "20006");
+  EXPECT_EQ(marked().substr(0, 13), "►line 20006");
+  EXPECT_EQ(m.screen().find("Line limit"), std::string::npos);
+}
+
 TEST_F(FollowTest, OfSeveralFilesTheOneViewedIsFollowedAndAnAppendedOneIsNot) {
   m.write_file("a.log", "a1\n");
   m.write_file("b.log", "b1\n");
