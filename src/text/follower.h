@@ -93,16 +93,16 @@ class Follower {
   LineStore& lines_;
   std::string name_;
   int handle_ = -1;
-  bool until_written_ = false;     // following only while the machine writes it
-  uint64_t position_ = 0;          // the bytes read of the file open
-  uint64_t line_start_ = 0;        // where the line after the last line end starts
+  bool until_written_ = false;  // following only while the machine writes it
+  uint64_t position_ = 0;       // the bytes read of the file open
+  uint64_t line_start_ = 0;     // where the line after the last line end starts
   // The first of the table's last lines that stand for now (an unfinished
   // line longer than a piece is more than one), how many they are, and the
   // bytes of the file they were made of.
   const char* for_now_ = nullptr;
   int64_t for_now_lines_ = 0;
   uint64_t for_now_bytes_ = 0;
-  int64_t file_lines_ = 0;     // the table's lines read from the file open
+  int64_t file_lines_ = 0;      // the table's lines read from the file open
   bool ended_by_mark_ = false;  // a Ctrl-Z ended the text: more bytes cut it
   uint64_t device_ = 0, inode_ = 0;
 };

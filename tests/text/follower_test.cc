@@ -111,8 +111,8 @@ TEST(Follower, AnUnfinishedLineIsReadAgainWhole) {
     }
     Rig whole;
     EXPECT_EQ(rig.table(), whole.load(all)) << c.what;
-    EXPECT_EQ(rig.store.file_bytes(rig.count - 1), whole.store.file_bytes(rig.count - 1))
-        << c.what;
+    const int64_t last = rig.count - 1;
+    EXPECT_EQ(rig.store.file_bytes(last), whole.store.file_bytes(last)) << c.what;
   }
 }
 
@@ -129,7 +129,7 @@ TEST(Follower, ReadsOnFromWhereTheLoadStopped) {
     bool grown = false;
   };
   FollowRig rig;
-  const std::string start = numbered(20000);  // more than one read
+  const std::string start = numbered(9000);  // more than one read, fewer lines than the table
   rig.m.write_file("log.txt", start + "unfin");
   GrowsWhileLoading growing;
   growing.m = &rig.m;
@@ -137,10 +137,12 @@ TEST(Follower, ReadsOnFromWhereTheLoadStopped) {
   ASSERT_TRUE(growing.grown);
   rig.count = rig.loaded.lines;
   rig.m.append_file("log.txt", "ished\nwritten after it\n");
+  ASSERT_EQ(rig.loaded.status, LoadStatus::kComplete);
   rig.follower.start("log.txt", true, rig.loaded.bytes, rig.count);
   rig.look();
   Rig whole;
-  EXPECT_EQ(rig.table(), whole.load(start + "unfinwritten during the load\nished\nwritten after it\n"));
+  EXPECT_EQ(rig.table(),
+            whole.load(start + "unfinwritten during the load\nished\nwritten after it\n"));
 }
 
 // A Ctrl-Z ends arriving bytes as it ends a load: the line before it is
@@ -152,7 +154,7 @@ TEST(Follower, ACtrlZEndsTheTextAsALoadDoes) {
     std::vector<std::string> arrivals;
   };
   const Case cases[] = {
-      {"arrived with bytes after it", "a\n", {"b\x1A" "c\n"}},
+      {"arrived with bytes after it", "a\n", {"b\032c\n"}},
       {"arrived, then bytes after it", "a\n", {"b\x1A", "c\n"}},
       {"arrived at a line's start", "a\n", {"\x1A", "c\n"}},
       {"loaded as the end mark, then bytes after it", "a\nb\x1A", {"c\n"}},
