@@ -109,6 +109,21 @@ class FollowTest(TmuxCase):
         self.assertIn("stdin", lines[0])
         self.leave()
 
+    def test_piped_lines_the_default_table_cannot_take_as_they_arrive_are_named(self):
+        # The rest of the stream comes once the first part is shown.
+        self.run_line("(seq 5000; until [ -e go ]; do sleep 0.05; done; seq 5001 20000) | %s"
+                      % PROGRAM)
+        self.wait_count(5000)
+        open(os.path.join(self.workdir, "go"), "w").close()
+        self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s), "the message")
+        self.tmux.keys("Space")
+        self.wait_count(9998)
+        self.tmux.keys("M-x")
+        self.assertEqual(self.tmux.status(), "status=0")
+        self.assertIn("kivo: standard input was cut after line 9998 (line limit reached); to see"
+                      " all of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
     def test_a_followed_pipe_past_the_default_table_answers_keys(self):
         self.write(numbered(1, 20000), "w")
         self.run_line("tail -n +1 -f app.log | %s --lines=0" % PROGRAM)
