@@ -80,7 +80,7 @@ void Kivo::follow(const LoadResult& loaded) {
   // A text cut short ends where it ends; lines after it could not be
   // added.
   if (loaded.status == LoadStatus::kComplete) {
-    follower.start(file_name, options.follow, line_count);
+    follower.start(file_name, options.follow, loaded.bytes, line_count);
   } else {
     follower.stop();
   }

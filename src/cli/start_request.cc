@@ -1,6 +1,9 @@
 #include "cli/start_request.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -8,14 +11,17 @@
 #include "cli/command_line.h"
 #include "host/keys.h"
 #include "term/standard_input.h"
+#include "text/line_store.h"
 
 namespace kivo {
 namespace {
 
-// More than the default table can hold (9,998 lines of at most 1,032
-// characters, about 10 MB); a stream without end stops here instead of
-// filling the disk.
+// More than the default table can hold (9,998 lines of at most 1,031
+// characters and a line end, about 10 MB): a stream without end stops here
+// instead of filling the disk, and the table's own cut, told when kivo
+// ends, always comes first.
 constexpr size_t kStdinCopyLimit = 16u << 20;
+static_assert(kStdinCopyLimit > kDefaultLineCapacity * (kReadChars + 2));
 constexpr int kStdinFailedStatus = 1;
 constexpr int kInterruptStatus = 130;  // as a shell reports SIGINT
 
@@ -39,7 +45,23 @@ StartRequest answered(int status, std::string out, std::string err) {
   return request;
 }
 
+// The table's capacity the command line or, without --lines, the
+// environment asks for.
+std::optional<int64_t> asked_capacity(const CommandLine& line) {
+  return line.lines.empty() ? line_capacity(std::getenv(kLinesVariable))
+                            : line_capacity(line.lines.c_str());
+}
+
 }  // namespace
+
+size_t stdin_copy_limit(std::optional<int64_t> capacity) {
+  const int64_t lines = capacity.value_or(kDefaultLineCapacity);
+  if (lines == kNoLineLimit || lines > kDefaultLineCapacity) return 0;
+  if (lines == kDefaultLineCapacity) return kStdinCopyLimit;
+  // Fewer lines, but each whole up to kWholeLineBytes and its line end.
+  const uint64_t most = static_cast<uint64_t>(lines) * (kWholeLineBytes + 2);
+  return static_cast<size_t>(std::max<uint64_t>(kStdinCopyLimit, most));
+}
 
 RunOptions run_options(const std::vector<std::string>& args) {
   RunOptions options;
@@ -53,7 +75,7 @@ StartRequest start_request(const std::vector<std::string>& args) {
   std::string stdin_path;
   if (line.reads_stdin) {
     int err = 0;
-    stdin_path = copy_standard_input({"kivo-", kStdinCopyLimit}, err);
+    stdin_path = copy_standard_input({"kivo-", stdin_copy_limit(asked_capacity(line))}, err);
     if (stdin_path.empty()) {
       return answered(kStdinFailedStatus, "",
                       std::string(kMessagePrefix) + "standard input: " + std::strerror(err) + "\n");

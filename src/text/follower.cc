@@ -1,6 +1,7 @@
 #include "text/follower.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 namespace kivo {
@@ -10,7 +11,9 @@ constexpr uint16_t kReadBytes = 32 * 1024;
 // The most one look reads, so that keys stay answered while a long stream
 // arrives.
 constexpr uint64_t kLookBytes = 4u << 20;
-constexpr uint8_t kFromEnd = 2;
+constexpr uint8_t kFromStart = 0;
+constexpr uint8_t kFromHere = 1;
+constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
 
@@ -28,7 +31,7 @@ bool Follower::open_name() {
   return true;
 }
 
-void Follower::start(const char* name, bool asked, int64_t& line_count) {
+void Follower::start(const char* name, bool asked, uint64_t loaded_bytes, int64_t& line_count) {
   stop();
   name_ = name;
   if (!open_name()) return;
@@ -38,33 +41,59 @@ void Follower::start(const char* name, bool asked, int64_t& line_count) {
     return;
   }
   until_written_ = status.growing;
-  position_ = line_start_ = status.size;
-  note_unfinished(status.size, line_count);
-  pc_.dos_seek(handle_, 0, kFromEnd);
+  // Bytes written while the file loaded are read on from where the load
+  // stopped; a file cut meanwhile is found so by the first look.
+  position_ = line_start_ = loaded_bytes;
+  file_lines_ = line_count;
+  for_now_ = nullptr;
+  ended_by_mark_ = false;
+  note_unfinished(line_count);
+  seek_to(position_);
 }
 
-void Follower::note_unfinished(uint64_t size, int64_t line_count) {
-  if (size == 0 || line_count <= 0) return;
+void Follower::seek_to(uint64_t offset) {
+  pc_.dos_seek(handle_, 0, kFromStart);
+  for (uint64_t left = offset; left > 0;) {
+    const uint64_t step = std::min<uint64_t>(left, INT32_MAX);
+    pc_.dos_seek(handle_, static_cast<int32_t>(step), kFromHere);
+    left -= step;
+  }
+}
+
+void Follower::note_unfinished(int64_t line_count) {
+  if (position_ == 0 || line_count <= 0) return;
   char last = '\n';
-  pc_.dos_seek(handle_, -1, kFromEnd);
+  seek_to(position_ - 1);
   if (pc_.dos_read(handle_, &last, 1).value != 1) last = '\n';
-  const std::optional<size_t> stored = lines_.line_length(line_count - 1);
-  if (last == '\n' || !stored || *stored < 2 || *stored - 1 > size) return;
-  // The load gave the line a line end of its own.
+  if (last == kCtrlZ) {
+    // The load ended at the file's end mark: no line arrives after it.
+    ended_by_mark_ = true;
+    return;
+  }
+  if (lines_.line_end(line_count - 1) != LineEnd::kNone) return;
+  // The load gave the line a line end of its own. Its bytes, zero bytes
+  // at its end included, are read again with what follows them.
+  const uint64_t bytes = lines_.file_bytes(line_count - 1).size();
+  if (bytes == 0 || bytes > position_) return;
   for_now_ = lines_.line(line_count - 1);
-  for_now_bytes_ = *stored - 1;
-  line_start_ = size - for_now_bytes_;
+  for_now_lines_ = 1;
+  for_now_bytes_ = bytes;
+  line_start_ = position_ - bytes;
 }
 
 void Follower::take_back_unfinished(FollowReport& report, int64_t& line_count) {
   const char* shown = for_now_;
   for_now_ = nullptr;
-  // A line the user has removed, or that is no longer last, stays as it is.
-  if (shown == nullptr || line_count <= 0 || lines_.line(line_count - 1) != shown) return;
-  if (lines_.withdraw_arrived_line(line_count - 1) != 1) return;
-  --line_count;
-  --report.added.lines;
-  pc_.dos_seek(handle_, -static_cast<int32_t>(for_now_bytes_), 1);
+  // Lines the user has removed, or that are no longer last, stay as they are.
+  const int64_t first = line_count - for_now_lines_;
+  if (shown == nullptr || first < 0 || lines_.line(first) != shown) return;
+  for (int64_t k = 0; k < for_now_lines_; ++k) {
+    if (lines_.withdraw_arrived_line(first) != 1) return;
+    --line_count;
+    --file_lines_;
+    --report.added.lines;
+  }
+  pc_.dos_seek(handle_, -static_cast<int32_t>(for_now_bytes_), kFromHere);
   position_ -= for_now_bytes_;
 }
 
@@ -72,10 +101,14 @@ void Follower::show_unfinished(FollowReport& report, int64_t& line_count) {
   if (position_ == line_start_ || for_now_ != nullptr) return;
   const LoadResult shown = lines_.finish_arriving();
   add(shown, report, line_count);
-  const std::optional<size_t> stored = lines_.line_length(line_count - 1);
-  if (shown.lines != 1 || !stored) return;
-  for_now_ = lines_.line(line_count - 1);
-  for_now_bytes_ = *stored - 1;
+  if (shown.lines < 1 || shown.status != LoadStatus::kComplete) return;
+  // A line longer than a piece stands as its pieces.
+  for_now_lines_ = shown.lines;
+  for_now_ = lines_.line(line_count - shown.lines);
+  for_now_bytes_ = 0;
+  for (int64_t i = line_count - shown.lines; i < line_count; ++i) {
+    for_now_bytes_ += lines_.file_bytes(i).size();
+  }
 }
 
 void Follower::stop() {
@@ -85,8 +118,34 @@ void Follower::stop() {
 
 void Follower::add(const LoadResult& result, FollowReport& report, int64_t& line_count) {
   line_count += result.lines;
+  file_lines_ += result.lines;
   report.added.lines += result.lines;
   if (result.status != LoadStatus::kComplete) report.added.status = result.status;
+}
+
+bool Follower::take_bytes(std::string_view bytes, FollowReport& report, int64_t& line_count) {
+  if (ended_by_mark_) {
+    // Bytes after the mark: the text stays cut there, as a load leaves it.
+    report.added.status = LoadStatus::kEndByte;
+    return false;
+  }
+  const size_t mark = bytes.find(kCtrlZ);
+  const std::string_view taken = bytes.substr(0, mark);
+  if (const size_t end = taken.rfind('\n'); end != std::string_view::npos) {
+    line_start_ = position_ + end + 1;
+  }
+  position_ += taken.size();
+  add(lines_.append_arriving(taken), report, line_count);
+  if (report.added.status != LoadStatus::kComplete) return false;
+  if (mark == std::string_view::npos) return true;
+  // The line before the mark is the text's last; a load ends there too.
+  add(lines_.finish_arriving(), report, line_count);
+  position_ = line_start_ = position_ + 1;
+  ended_by_mark_ = true;
+  if (mark + 1 < bytes.size() && report.added.status == LoadStatus::kComplete) {
+    report.added.status = LoadStatus::kEndByte;
+  }
+  return false;
 }
 
 bool Follower::read_on(FollowReport& report, int64_t& line_count) {
@@ -99,15 +158,9 @@ bool Follower::read_on(FollowReport& report, int64_t& line_count) {
     }
     if (got.value <= 0) return false;
     const size_t n = static_cast<size_t>(got.value);
-    const std::string_view bytes(buf, n);
-    if (const size_t end = bytes.rfind('\n'); end != std::string_view::npos) {
-      line_start_ = position_ + end + 1;
-    }
-    position_ += n;
     done += n;
     report.grew = true;
-    add(lines_.append_arriving(bytes), report, line_count);
-    if (report.added.status != LoadStatus::kComplete) return false;
+    if (!take_bytes(std::string_view(buf, n), report, line_count)) return false;
   }
   return true;
 }
@@ -118,6 +171,15 @@ void Follower::restart(FollowReport& report, FollowChange why, int64_t& line_cou
   for_now_ = nullptr;
   report.change = why;
   position_ = line_start_ = 0;
+  file_lines_ = 0;
+  ended_by_mark_ = false;
+}
+
+FollowReport Follower::cut_short(FollowReport& report) {
+  // The text keeps what was read, and the program tells of the rest.
+  lines_.note_cut(name_.c_str(), report.added.status, file_lines_);
+  stop();
+  return report;
 }
 
 FollowReport Follower::look(int64_t& line_count) {
@@ -131,10 +193,9 @@ FollowReport Follower::look(int64_t& line_count) {
     take_back_unfinished(report, line_count);
     while (read_on(report, line_count)) {
     }
+    if (report.added.status != LoadStatus::kComplete) return cut_short(report);
     stop();
-    if (report.added.status == LoadStatus::kComplete && open_name()) {
-      restart(report, FollowChange::kReplaced, line_count);
-    }
+    if (open_name()) restart(report, FollowChange::kReplaced, line_count);
   }
   DosFileStatus status;
   if (!active() || pc_.dos_handle_status(handle_, status) != 0) {
@@ -142,16 +203,15 @@ FollowReport Follower::look(int64_t& line_count) {
     return report;
   }
   if (status.size < position_) {
-    pc_.dos_seek(handle_, 0, 0);
+    pc_.dos_seek(handle_, 0, kFromStart);
     restart(report, FollowChange::kCut, line_count);
   }
   if (status.size > position_) take_back_unfinished(report, line_count);
   report.more = read_on(report, line_count);
-  if (report.added.status != LoadStatus::kComplete) {
-    stop();
-    return report;
+  if (report.added.status == LoadStatus::kComplete && !report.more) {
+    show_unfinished(report, line_count);
   }
-  if (!report.more) show_unfinished(report, line_count);
+  if (report.added.status != LoadStatus::kComplete) return cut_short(report);
   if (until_written_ && !status.growing && !report.more) {
     report.change = FollowChange::kEnded;
     stop();

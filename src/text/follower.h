@@ -8,7 +8,10 @@
 // leads to another file (a log rotated by renaming) or that became shorter
 // than what was read (cut) is followed from its new start, and the look
 // says so. Standard input's copy is followed until the machine has stopped
-// writing it.
+// writing it. A Ctrl-Z byte ends arriving input as it ends a load: the line
+// before it is the text's last, and bytes after it cut the text there.
+// Input the table cannot take ends the following; like a load's, such a
+// cut is noted in the table for the program to tell.
 //
 // One per run, beside the line table; the viewer asks it to look whenever
 // its timed idle wait ends without a key.
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/machine.h"
 #include "text/line_store.h"
@@ -50,10 +54,11 @@ class Follower {
   Follower& operator=(const Follower&) = delete;
 
   // Follows the file whose text was just loaded whole into the table
-  // (line_count lines): always when `asked`, else only while the machine
-  // still writes it (DosFileStatus::growing). A last line that had no line
-  // end yet stands for now. Following an earlier file stops.
-  void start(const char* name, bool asked, int64_t& line_count);
+  // (line_count lines, made of the file's first loaded_bytes bytes, which
+  // is where reading goes on): always when `asked`, else only while the
+  // machine still writes it (DosFileStatus::growing). A last line that had
+  // no line end yet stands for now. Following an earlier file stops.
+  void start(const char* name, bool asked, uint64_t loaded_bytes, int64_t& line_count);
   void stop();
   bool active() const { return handle_ >= 0; }
 
@@ -65,14 +70,21 @@ class Follower {
   bool read_on(FollowReport& report, int64_t& line_count);
   // Opens the name and notes which file it is; false when it cannot be opened.
   bool open_name();
-  // Notes the table's last line as one that stands for now when the file
-  // does not end with a line end.
-  void note_unfinished(uint64_t size, int64_t line_count);
-  // Takes a last line that stands for now back out of the table, to read
-  // it again with what follows it.
+  // Notes the table's last line as one that stands for now when what was
+  // read does not end with a line end, or that the text ended at a Ctrl-Z.
+  void note_unfinished(int64_t line_count);
+  // Moves the handle to that byte of the file.
+  void seek_to(uint64_t offset);
+  // Adds the bytes of one read, up to a Ctrl-Z among them: false when one
+  // ends the text.
+  bool take_bytes(std::string_view bytes, FollowReport& report, int64_t& line_count);
+  // Takes the last lines that stand for now back out of the table, to read
+  // them again with what follows them.
   void take_back_unfinished(FollowReport& report, int64_t& line_count);
   // Shows the unfinished line the table holds back, for now.
   void show_unfinished(FollowReport& report, int64_t& line_count);
+  // Notes the cut where following ended short, and stops.
+  FollowReport cut_short(FollowReport& report);
   // Starts again at the start of the file now open.
   void restart(FollowReport& report, FollowChange why, int64_t& line_count);
   void add(const LoadResult& result, FollowReport& report, int64_t& line_count);
@@ -81,11 +93,17 @@ class Follower {
   LineStore& lines_;
   std::string name_;
   int handle_ = -1;
-  bool until_written_ = false;     // following only while the machine writes it
-  uint64_t position_ = 0;          // the bytes read of the file open
-  uint64_t line_start_ = 0;        // where the line after the last line end starts
-  const char* for_now_ = nullptr;  // the table's last line, while it stands for now
-  uint64_t for_now_bytes_ = 0;     // ... and the bytes of the file it was made of
+  bool until_written_ = false;  // following only while the machine writes it
+  uint64_t position_ = 0;       // the bytes read of the file open
+  uint64_t line_start_ = 0;     // where the line after the last line end starts
+  // The first of the table's last lines that stand for now (an unfinished
+  // line longer than a piece is more than one), how many they are, and the
+  // bytes of the file they were made of.
+  const char* for_now_ = nullptr;
+  int64_t for_now_lines_ = 0;
+  uint64_t for_now_bytes_ = 0;
+  int64_t file_lines_ = 0;      // the table's lines read from the file open
+  bool ended_by_mark_ = false;  // a Ctrl-Z ended the text: more bytes cut it
   uint64_t device_ = 0, inode_ = 0;
 };
 

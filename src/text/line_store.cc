@@ -224,6 +224,7 @@ class LineStore::Reader {
     if (status == LoadStatus::kComplete && cut_by_end_byte_) status = LoadStatus::kEndByte;
     return status;
   }
+  uint64_t bytes_read() const { return done_; }
 
  private:
   void read() {
@@ -336,11 +337,12 @@ void LineStore::note_cut(const char* name, LoadStatus status, int64_t kept) {
 
 LoadResult LineStore::load_open(int handle, const char* name, WorkProgress& progress) {
   loading_ = true;
-  const LoadStatus status = Reader(*this, handle, false, progress).run(name);
+  Reader reader(*this, handle, false, progress);
+  const LoadStatus status = reader.run(name);
   loading_ = false;
   pc_.dos_close(handle);
   note_cut(name, status, count_);
-  return LoadResult{status, count_, 0};
+  return LoadResult{status, count_, 0, reader.bytes_read()};
 }
 
 LoadResult LineStore::load_file(const char* name, WorkProgress& progress) {

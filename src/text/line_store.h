@@ -76,6 +76,9 @@ struct LoadResult {
   // merge_file: the new line count.
   int64_t lines = 0;
   int error = 0;  // kOpenFailed: the errno value
+  // load_file: the bytes of the file the load read (a file that grew while
+  // it loaded may hold more by now), where following it goes on.
+  uint64_t bytes = 0;
 };
 
 // A file the text holds only part of: which, why, and how many of its
@@ -211,6 +214,10 @@ class LineStore {
   std::string_view file_bytes(int64_t i) const;
   LineEnd line_end(int64_t i) const;
 
+  // Notes that the text holds only `kept` lines of the file `name`, cut
+  // for `status` (nothing for kComplete or kOpenFailed): loads note their
+  // own cuts, the follower those of input that arrives later.
+  void note_cut(const char* name, LoadStatus status, int64_t kept);
   // What the text holds only part of, since the last load_file.
   const std::vector<TextCut>& cuts() const { return cuts_; }
   // Every file cut short in this run, for the note at its end.
@@ -256,7 +263,6 @@ class LineStore {
   void push(const Record& r);
   void pop();
   void clear_text();
-  void note_cut(const char* name, LoadStatus status, int64_t kept);
   // Where line i's record is: its chunk and its place there.
   std::pair<size_t, size_t> locate(int64_t i) const;
   const Record& record(int64_t i) const;

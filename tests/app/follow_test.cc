@@ -133,6 +133,42 @@ TEST_F(FollowTest, StandardInputsCopyIsFollowedUntilItEndsWithoutBeingAsked) {
   EXPECT_EQ(count(), "    3");
 }
 
+// Piped lines that the default table cannot take once they arrive are
+// told as a load's cut is, when kivo ends.
+TEST_F(FollowTest, StandardInputCutByTheTableWhileItArrivesIsNamedWhenKivoEnds) {
+  m.set_env("KIVO_STDIN", "stdin");
+  m.write_file("stdin", "first\n");
+  m.set_growing("stdin", true);
+  start({"stdin"});
+  m.append_file("stdin", numbered(kMaxFileLines + 5));
+  for (int looks = 0; looks < 10 && m.screen().find("Line limit reached") == std::string::npos;
+       ++looks) {
+    m.arrive();
+  }
+  ASSERT_NE(m.screen().find("Line limit reached, partial file loaded."), std::string::npos);
+  m.press("Space Alt-X");
+  ASSERT_TRUE(m.ended());
+  EXPECT_EQ(m.err(),
+            "kivo: standard input was cut after line 9998 (line limit reached); to see all of "
+            "it: COMMAND | kivo --lines=0\n");
+}
+
+TEST_F(FollowTest, ALiftedTableFollowsPastTheDefaultTablesLines) {
+  m.set_env("KIVO_LINES", "0");
+  follow(numbered(20000));
+  EXPECT_EQ(count(), "20000");
+  m.append_file("log.txt", numbered(20005).substr(numbered(20000).size()));
+  m.arrive();
+  EXPECT_EQ(count(), "20005");
+  m.press("End");
+  EXPECT_EQ(marked().substr(0, 13), "►line 20005");
+  m.append_file("log.txt", "line 20006\n");
+  m.arrive();
+  EXPECT_EQ(count(), "20006");
+  EXPECT_EQ(marked().substr(0, 13), "►line 20006");
+  EXPECT_EQ(m.screen().find("Line limit"), std::string::npos);
+}
+
 TEST_F(FollowTest, OfSeveralFilesTheOneViewedIsFollowedAndAnAppendedOneIsNot) {
   m.write_file("a.log", "a1\n");
   m.write_file("b.log", "b1\n");

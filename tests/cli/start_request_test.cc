@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/keys.h"
+#include "text/line_store.h"
 
 namespace kivo {
 namespace {
@@ -34,6 +36,28 @@ TEST(StartRequest, HelpAndRefusedOptionsAreAnsweredWithoutARun) {
   EXPECT_EQ(bad.answer->status, 2);
   EXPECT_EQ(bad.answer->err.rfind("kivo: unknown option \"-q\"\n", 0), 0u);
   EXPECT_TRUE(bad.args.empty());
+}
+
+// Standard input is copied as far as the table can take it: with the
+// default table a stream without end stops short of filling the disk, a
+// lifted one takes all there is.
+TEST(StartRequest, StandardInputIsCopiedAsFarAsTheTableTakesIt) {
+  constexpr size_t kDefaultCopyBytes = 16u << 20;
+  const struct {
+    std::optional<int64_t> capacity;
+    size_t limit_bytes;
+  } cases[] = {
+      {std::nullopt, kDefaultCopyBytes},
+      {kMaxFileLines, kDefaultCopyBytes},
+      {0, 0},
+      {kMaxFileLines + 1, 0},
+      {int64_t{1} << 40, 0},
+      {5, kDefaultCopyBytes},
+      {1000, 1000 * (kWholeLineBytes + 2)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stdin_copy_limit(c.capacity), c.limit_bytes) << c.capacity.value_or(-1);
+  }
 }
 
 TEST(StartRequest, NoticesAreInKivosWords) {

@@ -211,6 +211,22 @@ class TerminalTest(TmuxCase):
         self.assertIn("kivo: standard input was cut after line 9998 (line limit reached); to see all"
                       " of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
 
+    def test_a_lifted_table_takes_a_pipe_past_sixteen_megabytes_to_its_last_line(self):
+        last = 3000000
+        self.assertGreater(sum(len(str(i)) + 1 for i in range(1, last + 1)), 16 << 20)
+        self.run_line("seq %d | %s --lines=0" % (last, PROGRAM))
+        self.tmux.wait_text(1, " 1")
+        self.tmux.keys("End")
+        lines = self.tmux.wait_for(
+            lambda s: any("End of File" in l for l in s)
+            and any(l.strip(" \u25ba") == str(last) for l in s), "the stream's last line")
+        at = next(i for i, l in enumerate(lines) if "End of File" in l)
+        self.assertEqual(lines[at - 1].strip(" \u25ba"), str(last))
+        self.assertEqual(lines[at - 2].strip(" \u25ba"), str(last - 1))
+        self.tmux.keys("M-x")
+        self.assertEqual(self.wait_status(), "status=0")
+        self.assertFalse(any("cut after" in l for l in self.tmux.screen()))
+
     def test_esc_stops_a_long_find_where_it_was(self):
         with open(os.path.join(self.workdir, "big.txt"), "w") as f:
             for block in range(30):

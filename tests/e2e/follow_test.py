@@ -109,6 +109,55 @@ class FollowTest(TmuxCase):
         self.assertIn("stdin", lines[0])
         self.leave()
 
+    def test_piped_lines_the_default_table_cannot_take_as_they_arrive_are_named(self):
+        # The rest of the stream comes once the first part is shown.
+        self.run_line("(seq 5000; until [ -e go ]; do sleep 0.05; done; seq 5001 20000) | %s"
+                      % PROGRAM)
+        self.wait_count(5000)
+        open(os.path.join(self.workdir, "go"), "w").close()
+        self.tmux.wait_for(lambda s: any("Line limit reached" in l for l in s), "the message")
+        self.tmux.keys("Space")
+        self.wait_count(9998)
+        self.tmux.keys("M-x")
+        self.assertEqual(self.tmux.status(), "status=0")
+        self.assertIn("kivo: standard input was cut after line 9998 (line limit reached); to see"
+                      " all of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
+    def test_a_followed_pipe_past_the_default_table_answers_keys(self):
+        self.write(numbered(1, 20000), "w")
+        self.run_line("tail -n +1 -f app.log | %s --lines=0" % PROGRAM)
+        self.wait_count(20000)
+        self.tmux.keys("F")
+        self.tmux.wait_for(lambda s: any("Find:" in l for l in s), "the find prompt")
+        self.tmux.literal("line 15000")
+        self.tmux.keys("Enter")
+        self.tmux.wait_for(lambda s: any(l.startswith("\u25baline 15000") for l in s),
+                           "the line found")
+        self.tmux.keys("DC")
+        self.tmux.wait_for(lambda s: "Lines 19999" in s[0]
+                           and any(l.startswith("\u25baline 15001") for l in s),
+                           "the line deleted")
+        self.write(numbered(20001, 20010))
+        self.wait_count(20009)
+        self.tmux.keys("M-u")
+        lines = self.wait_count(20010)
+        self.assertTrue(any(l.startswith(" line 15000") or l.startswith("\u25baline 15000")
+                            for l in lines), lines)
+        self.tmux.keys("End")
+        self.tmux.wait_for(lambda s: any(l.startswith("\u25baline 20010") for l in s), "the end")
+        self.write(numbered(20011, 20011))
+        lines = self.wait_count(20011)
+        at = next(i for i, l in enumerate(lines) if l.startswith("\u25ba"))
+        self.assertTrue(lines[at].startswith("\u25baline 20011"), lines)
+        self.assertEqual(lines[at + 1].strip(), "********** End of File **********")
+        self.tmux.keys("M-x")
+        # tail ends at its next write into the closed pipe.
+        self.write("after\n")
+        self.assertEqual(self.tmux.status(), "status=0")
+        self.assertEqual(os.listdir(self.tmpdir), [])
+
+
 if __name__ == "__main__":
     KIVO = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

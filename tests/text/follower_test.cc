@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "table_fixture.h"
 
@@ -17,7 +18,7 @@ struct FollowRig : Rig {
   void follow(const std::string& bytes, bool asked = true) {
     load(bytes, "log.txt");
     count = loaded.lines;
-    follower.start("log.txt", asked, count);
+    follower.start("log.txt", asked, loaded.bytes, count);
   }
   // Looks, checking the count the follower keeps against the table.
   FollowReport look() {
@@ -82,6 +83,110 @@ TEST(Follower, ALongUnfinishedLineIsReadAgainOnlyFromItsLastPiece) {
   rig.look();
   Rig whole;
   EXPECT_EQ(rig.table(), whole.load("a\n" + x + "yz\n"));
+}
+
+// An unfinished line, loaded or arrived, is read again whole when its end
+// comes: the table then holds what a load of the whole file makes.
+TEST(Follower, AnUnfinishedLineIsReadAgainWhole) {
+  const std::string piece(kReadChars, 'x');
+  struct Case {
+    const char* what;
+    std::string loaded;
+    std::vector<std::string> arrivals;
+  };
+  const Case cases[] = {
+      {"zero bytes at the end of an arrived line", "a\n", {std::string("xy\0\0", 4), "z\n"}},
+      {"zero bytes at the end of the loaded line", std::string("a\nxy\0\0", 6), {"z\n"}},
+      {"a piece and a carriage return", "a\n", {piece + "\r", "\nb\n"}},
+      {"a carriage return alone", "a\nb\r", {"\n"}},
+  };
+  for (const Case& c : cases) {
+    FollowRig rig;
+    rig.follow(c.loaded);
+    std::string all = c.loaded;
+    for (const std::string& bytes : c.arrivals) {
+      rig.m.append_file("log.txt", bytes);
+      all += bytes;
+      rig.look();
+    }
+    Rig whole;
+    EXPECT_EQ(rig.table(), whole.load(all)) << c.what;
+    const int64_t last = rig.count - 1;
+    EXPECT_EQ(rig.store.file_bytes(last), whole.store.file_bytes(last)) << c.what;
+  }
+}
+
+// Bytes written while the file loaded, during its reads or after its last,
+// are read on from where the load stopped, none twice.
+TEST(Follower, ReadsOnFromWhereTheLoadStopped) {
+  struct GrowsWhileLoading : WorkProgress {
+    bool proceed(uint64_t, uint64_t) override {
+      if (!grown) m->append_file("log.txt", "written during the load\n");
+      grown = true;
+      return true;
+    }
+    HeadlessMachine* m = nullptr;
+    bool grown = false;
+  };
+  FollowRig rig;
+  const std::string start = numbered(9000);  // more than one read, fewer lines than the table
+  rig.m.write_file("log.txt", start + "unfin");
+  GrowsWhileLoading growing;
+  growing.m = &rig.m;
+  rig.loaded = rig.store.load_file("log.txt", growing);
+  ASSERT_TRUE(growing.grown);
+  rig.count = rig.loaded.lines;
+  rig.m.append_file("log.txt", "ished\nwritten after it\n");
+  ASSERT_EQ(rig.loaded.status, LoadStatus::kComplete);
+  rig.follower.start("log.txt", true, rig.loaded.bytes, rig.count);
+  rig.look();
+  Rig whole;
+  EXPECT_EQ(rig.table(),
+            whole.load(start + "unfinwritten during the load\nished\nwritten after it\n"));
+}
+
+// A Ctrl-Z ends arriving bytes as it ends a load: the line before it is
+// the last, and bytes after it cut the text there, which is noted.
+TEST(Follower, ACtrlZEndsTheTextAsALoadDoes) {
+  struct Case {
+    const char* what;
+    std::string loaded;
+    std::vector<std::string> arrivals;
+  };
+  const Case cases[] = {
+      {"arrived with bytes after it", "a\n", {"b\032c\n"}},
+      {"arrived, then bytes after it", "a\n", {"b\x1A", "c\n"}},
+      {"arrived at a line's start", "a\n", {"\x1A", "c\n"}},
+      {"loaded as the end mark, then bytes after it", "a\nb\x1A", {"c\n"}},
+  };
+  for (const Case& c : cases) {
+    FollowRig rig;
+    rig.follow(c.loaded);
+    ASSERT_TRUE(rig.follower.active()) << c.what;
+    std::string all = c.loaded;
+    FollowReport r;
+    for (const std::string& bytes : c.arrivals) {
+      EXPECT_EQ(r.added.status, LoadStatus::kComplete) << c.what;
+      rig.m.append_file("log.txt", bytes);
+      all += bytes;
+      r = rig.look();
+    }
+    Rig whole;
+    EXPECT_EQ(rig.table(), whole.load(all, "log.txt")) << c.what;
+    EXPECT_EQ(r.added.status, LoadStatus::kEndByte) << c.what;
+    EXPECT_FALSE(rig.follower.active()) << c.what;
+    ASSERT_EQ(rig.store.run_cuts().size(), 1u) << c.what;
+    EXPECT_EQ(rig.store.run_cuts()[0].reason, LoadStatus::kEndByte) << c.what;
+    EXPECT_EQ(rig.store.run_cuts()[0].lines_kept, whole.store.cuts()[0].lines_kept) << c.what;
+  }
+  // A Ctrl-Z that nothing follows yet is the end mark: the text is whole.
+  FollowRig rig;
+  rig.follow("a\n");
+  rig.m.append_file("log.txt", "b\x1A");
+  EXPECT_EQ(rig.look().added.status, LoadStatus::kComplete);
+  EXPECT_EQ(rig.table(), (Lines{"a\n", "b\n"}));
+  EXPECT_TRUE(rig.follower.active());
+  EXPECT_TRUE(rig.store.run_cuts().empty());
 }
 
 TEST(Follower, ARotatedOrCutFileIsFollowedFromItsNewStart) {
@@ -152,7 +257,7 @@ TEST(Follower, AFileNobodyWritesIsFollowedOnlyWhenAsked) {
   FollowRig rig;
   rig.follow("a\n", false);
   EXPECT_FALSE(rig.follower.active());
-  rig.follower.start("missing.txt", true, rig.count);
+  rig.follower.start("missing.txt", true, 0, rig.count);
   EXPECT_FALSE(rig.follower.active());
 }
 
@@ -165,6 +270,11 @@ TEST(Follower, StopsAtAFullTable) {
   EXPECT_EQ(r.added.lines, 1);
   EXPECT_EQ(rig.table().back(), "fits\n");
   EXPECT_FALSE(rig.follower.active());
+  // Told as a load's cut is.
+  ASSERT_EQ(rig.store.run_cuts().size(), 1u);
+  EXPECT_EQ(rig.store.run_cuts()[0].file, "log.txt");
+  EXPECT_EQ(rig.store.run_cuts()[0].reason, LoadStatus::kLineLimit);
+  EXPECT_EQ(rig.store.run_cuts()[0].lines_kept, kMaxFileLines);
 }
 
 TEST(Follower, ALongArrivalIsTakenInSeveralLooks) {
