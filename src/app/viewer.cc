@@ -327,6 +327,8 @@ void Viewer::toggle_utf8_page(int64_t& line_count) {
 }
 
 bool Viewer::text_is_utf8(int64_t line_count) const {
+  // An ASCII text is told at once, without a walk over its lines.
+  if (!lines_.may_hold_high_bytes()) return false;
   bool beyond_ascii = false;
   // A line longer than a read is in pieces, each ended by a line feed of
   // its own, which may part a character: a piece's unfinished last

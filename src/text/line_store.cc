@@ -9,6 +9,19 @@
 namespace kivo {
 namespace {
 
+// Whether any byte is above 127, eight at a time.
+bool any_high_byte(std::string_view bytes) {
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    seen |= word;
+  }
+  for (; i < bytes.size(); ++i) seen |= static_cast<uint8_t>(bytes[i]);
+  return (seen & 0x8080808080808080ull) != 0;
+}
+
 constexpr size_t kChunkLines = 4096;
 constexpr size_t kWindowLines = 1024;
 constexpr size_t kFirstBlockBytes = size_t{64} << 10;
@@ -49,6 +62,7 @@ void LineStore::set_capacity(int64_t lines) {
 }
 
 void LineStore::clear_text() {
+  high_bytes_ = false;
   arriving_.clear();
   chunks_.clear();
   starts_.clear();
@@ -244,6 +258,7 @@ class LineStore::Reader {
       n = before;
       end_ = true;
     }
+    if (!store_.high_bytes_) store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
     // One look at the whole buffer spares one at each line.
@@ -431,6 +446,7 @@ LoadStatus LineStore::put_line(std::string_view bytes, LineEnd end) {
 }
 
 LoadResult LineStore::append_arriving(std::string_view bytes) {
+  if (!high_bytes_) high_bytes_ = any_high_byte(bytes);
   const int64_t before = count_;
   arriving_.append(bytes);
   LoadStatus status = LoadStatus::kComplete;

@@ -197,6 +197,9 @@ class LineStore {
 
   // --- Reading: the text changes only through the operations above. --------
   int64_t count() const { return count_; }
+  // Whether a line read since the text was last replaced may hold a byte
+  // above 127: false means the text is ASCII.
+  bool may_hold_high_bytes() const { return high_bytes_; }
   // Line i as shown: a file line, the end-of-file line (i = count()), or
   // null outside the text.
   const char* line(int64_t i) const;
@@ -296,6 +299,7 @@ class LineStore {
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;
   bool loading_ = false;
+  bool high_bytes_ = false;  // a byte above 127 was read since the text was replaced
   std::string arriving_;  // an unfinished line of append_arriving, as it came
   mutable std::vector<char*> window_;
   char end_line_[sizeof kEndOfFileText];

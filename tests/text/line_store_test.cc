@@ -84,6 +84,24 @@ TEST_F(LineStoreTest, FileBytesBecomeLinesAndTheLongestLengthIsNoted) {
   }
 }
 
+// Whether the text may hold bytes above 127, so that an ASCII text is told
+// without a walk over its lines: any byte read, appended or arriving counts,
+// a new text starts afresh.
+TEST_F(LineStoreTest, NotesWhetherAByteAbove127WasRead) {
+  load(std::string(5000, 'a') + "\n");
+  EXPECT_FALSE(store.may_hold_high_bytes());
+  load(std::string(4999, 'a') + "\xc3\xa9\n");  // past the first eight-byte words
+  EXPECT_TRUE(store.may_hold_high_bytes());
+  load("plain\n");
+  EXPECT_FALSE(store.may_hold_high_bytes());
+  m.write_file("more.txt", "\x82\n");
+  EXPECT_EQ(store.append_file("more.txt").status, LoadStatus::kComplete);
+  EXPECT_TRUE(store.may_hold_high_bytes());
+  load("plain\n");
+  EXPECT_EQ(store.append_arriving("still \xff").status, LoadStatus::kComplete);
+  EXPECT_TRUE(store.may_hold_high_bytes());
+}
+
 TEST_F(LineStoreTest, LongestLineIsNeverLowered) {
   load(std::string(99, 'w') + "\n");
   EXPECT_EQ(longest_line, 100);
