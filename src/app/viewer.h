@@ -192,7 +192,7 @@ class Viewer {
   NameList& names_;
   const ConfigLocation& config_;
   Follower& follower_;
-  bool look_now_ = false;  // more of the followed file waits to be read
+  bool look_now_ = false;      // more of the followed file waits to be read
   int32_t longest_bytes_ = 0;  // the longest line in bytes, while a page is UTF-8
   char name_[kNameBufferBytes] = {};
   int16_t keep_viewing_ = 1;

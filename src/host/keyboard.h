@@ -88,8 +88,8 @@ class Keyboard {
   // Console keys taken and given by the code page, not yet read: the rest
   // of a character typed in UTF-8, or a key the availability test took.
   std::deque<PcKey> typed_;
-  int pending_scan_ = -1;          // second code of an extended key read by 08h
-  std::string keys_to_stuff_;      // until the first idle wait
+  int pending_scan_ = -1;      // second code of an extended key read by 08h
+  std::string keys_to_stuff_;  // until the first idle wait
   std::deque<PcKey> stuffed_;
 };
 

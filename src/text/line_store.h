@@ -300,7 +300,7 @@ class LineStore {
   std::vector<TextCut> run_cuts_;
   bool loading_ = false;
   bool high_bytes_ = false;  // a byte above 127 was read since the text was replaced
-  std::string arriving_;  // an unfinished line of append_arriving, as it came
+  std::string arriving_;     // an unfinished line of append_arriving, as it came
   mutable std::vector<char*> window_;
   char end_line_[sizeof kEndOfFileText];
 };

@@ -11,18 +11,12 @@
 namespace kivo {
 
 Page::Look Page::look(int32_t column_offset) const {
-  return Look{column_offset,
-              view_.mark_start,
-              view_.mark_stop,
-              scr_.bios_screen_columns(),
-              scr_.show_controls(),
-              scr_.show_eight_bit(),
-              view_.utf8_page,
-              settings_.line_numbers(),
-              settings_.normal_attr(),
-              settings_.marked_attr(),
-              settings_.status_attr(),
-              view_.status_layout.number_columns};
+  return Look{column_offset,           view_.mark_start,
+              view_.mark_stop,         scr_.bios_screen_columns(),
+              scr_.show_controls(),    scr_.show_eight_bit(),
+              view_.utf8_page,         settings_.line_numbers(),
+              settings_.normal_attr(), settings_.marked_attr(),
+              settings_.status_attr(), view_.status_layout.number_columns};
 }
 
 bool Page::row_on_page(int row) const {
