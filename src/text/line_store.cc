@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "host/byte_search.h"
 
 namespace kivo {
 namespace {
@@ -195,6 +196,36 @@ bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
   return true;
 }
 
+size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, size_t piece,
+                                    int64_t limit) {
+  if (chunks_.empty()) return at;
+  std::vector<Record>* chunk = &chunks_.back();
+  size_t longest = 0;  // with its line feed
+  while (count_ < limit && chunk->size() < kChunkLines && block_left_ > kLineCopySlack) {
+    // The line, its carriage return and its line feed are copied in one pass.
+    const size_t bytes = std::min({end - at, piece + 2, block_left_ - kLineCopySlack});
+    char* text = block_at_;
+    const size_t copied = copy_through_line_feed(text, data + at, bytes);
+    if (copied == 0) break;
+    const bool cr = copied >= 2 && text[copied - 2] == '\r';
+    const size_t length = copied - 1 - (cr ? 1 : 0);
+    // A piece goes the long way.
+    if (length > piece) break;
+    text[length] = '\n';
+    text[length + 1] = '\0';
+    block_at_ += length + 2;
+    block_left_ -= length + 2;
+    longest = std::max(longest, length + 1);
+    chunk->push_back(Record{text, static_cast<uint32_t>(length + 1),
+                            cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false,
+                            length <= 10 && is_blank(text)});
+    ++count_;
+    at += copied;
+  }
+  longest_line_ = std::max(longest_line_, static_cast<int32_t>(longest));
+  return at;
+}
+
 // Reads a file's bytes in large reads and stores its lines: a carriage
 // return before a line feed is part of the line end, a Ctrl-Z ends the
 // data, and a line longer than a piece is stored in pieces, the last of
@@ -207,7 +238,7 @@ class LineStore::Reader {
         appending_(appending),
         progress_(progress),
         piece_(store.piece_bytes()),
-        buffer_(piece_ + 2 + kReadBytes) {
+        buffer_(piece_ + 2 + kReadBytes + kLineCopySlack) {
     DosFileStatus status;
     if (store.pc_.dos_handle_status(handle, status) == 0) total_ = status.size;
   }
@@ -274,7 +305,12 @@ class LineStore::Reader {
     const char* data = buffer_.data();
     size_t at = 0;
     LoadStatus status = LoadStatus::kComplete;
+    // Lines with no zero byte go the short way once the first page is out.
+    const bool plain = !zeros_ && (appending_ || told_);
+    const int64_t limit =
+        store_.capacity_ == kNoLineLimit ? INT64_MAX : static_cast<int64_t>(store_.capacity_);
     while (status == LoadStatus::kComplete && at < have_) {
+      if (plain) at = store_.store_plain_lines(data, at, have_, piece_, limit);
       const void* feed = std::memchr(data + at, '\n', have_ - at);
       if (feed == nullptr) break;
       const size_t stop = static_cast<size_t>(static_cast<const char*>(feed) - data);

@@ -252,6 +252,10 @@ class LineStore {
   bool store(std::string_view bytes, LineEnd end, bool may_hold_zero = true);
   // Stores a whole line, in pieces when it is longer than one.
   LoadStatus put_line(std::string_view bytes, LineEnd end);
+  // Stores the whole lines of data[at, end), which holds no zero byte, as
+  // store() does, while each fits a piece, the last block and the last
+  // chunk and the count stays below `limit`; returns where it stopped.
+  size_t store_plain_lines(const char* data, size_t at, size_t end, size_t piece, int64_t limit);
   char* room(size_t bytes);
   void push(const Record& r);
   void pop();

@@ -59,5 +59,28 @@ TEST(FindBytes, FindsTheFirstPlaceAtEveryOffsetAndNothingPastTheEnd) {
   }
 }
 
+// A line feed at every place around the vector widths, with the range
+// ending before it, on it and after it, and one lying only in the slack
+// past the range, which must not count.
+TEST(CopyThroughLineFeed, CopiesUpToTheFirstLineFeedInRangeOrReportsNone) {
+  for (size_t feed_at : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 100}) {
+    for (size_t bytes : {feed_at, feed_at + 1, feed_at + 2, feed_at + 70}) {
+      std::string from = all_bytes(feed_at + 80 + kLineCopySlack);
+      for (char& c : from) {
+        if (c == '\n') c = 'n';
+      }
+      from[feed_at] = '\n';
+      from[feed_at + 3] = '\n';  // a second line feed: never reached
+      const size_t want = bytes > feed_at ? feed_at + 1 : 0;
+      std::string to(from.size(), '\0'), plain(from.size(), '\0');
+      const size_t copied = copy_through_line_feed(to.data(), from.data(), bytes);
+      EXPECT_EQ(copied, want) << feed_at << " in " << bytes;
+      EXPECT_EQ(portable::copy_through_line_feed(plain.data(), from.data(), bytes), want);
+      EXPECT_EQ(to.substr(0, copied), from.substr(0, want)) << feed_at << " in " << bytes;
+      EXPECT_EQ(plain.substr(0, want), from.substr(0, want));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo
