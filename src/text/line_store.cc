@@ -37,7 +37,7 @@ bool cuts_text(LoadStatus status) {
 }  // namespace
 
 LineStore::LineStore(Machine& pc, int32_t& longest_line, LoadListener& listener)
-    : pc_(pc), longest_line_(longest_line), listener_(listener) {
+    : pc_(pc), longest_line_(longest_line), listener_(listener), pool_(pc) {
   std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
 }
 
@@ -59,10 +59,73 @@ void LineStore::clear_text() {
   blocks_.clear();
   block_at_ = nullptr;
   block_left_ = 0;
+  pool_.release();
 }
 
 void LineStore::free_lines() {
   clear_text();
+}
+
+// --- Chunks of records -------------------------------------------------------
+
+namespace {
+
+// Full chunks from the C++ heap before the pool is used: a text of the
+// DOS table's size takes no large block.
+constexpr size_t kHeapChunks = 32;
+constexpr size_t kPoolBlockBytes = kLargeBlockBytes;
+
+}  // namespace
+
+void* LineStore::ChunkPool::do_allocate(size_t bytes, size_t alignment) {
+  constexpr size_t kPooledChunkBytes = kChunkLines * sizeof(Record);
+  if (bytes == kPooledChunkBytes && from_heap_ >= kHeapChunks) {
+    if (!free_.empty()) {
+      void* chunk = free_.back();
+      free_.pop_back();
+      return chunk;
+    }
+    if (left_ < bytes) {
+      if (auto* block = static_cast<char*>(pc_.heap_alloc_large(kPoolBlockBytes))) {
+        blocks_.push_back(block);
+        at_ = block;
+        left_ = kPoolBlockBytes;
+      }
+    }
+    if (left_ >= bytes) {
+      void* chunk = at_;
+      at_ += bytes;
+      left_ -= bytes;
+      return chunk;
+    }
+  }
+  if (bytes == kPooledChunkBytes) ++from_heap_;
+  return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+}
+
+bool LineStore::ChunkPool::pooled(const void* p) const {
+  const auto* at = static_cast<const char*>(p);
+  return std::any_of(blocks_.begin(), blocks_.end(), [at](const char* block) {
+    return at >= block && at < block + kPoolBlockBytes;
+  });
+}
+
+void LineStore::ChunkPool::do_deallocate(void* p, size_t bytes, size_t alignment) {
+  constexpr size_t kPooledChunkBytes = kChunkLines * sizeof(Record);
+  if (bytes == kPooledChunkBytes && pooled(p)) {
+    free_.push_back(p);
+    return;
+  }
+  std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+}
+
+void LineStore::ChunkPool::release() {
+  for (char* block : blocks_) pc_.heap_free(block);
+  blocks_.clear();
+  free_.clear();
+  at_ = nullptr;
+  left_ = 0;
+  from_heap_ = 0;
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -97,7 +160,7 @@ std::span<char* const> LineStore::from(int64_t index) const {
   if (index < count_) {
     auto [k, at] = locate(index);
     for (; k < chunks_.size() && window_.size() < kWindowLines; ++k, at = 0) {
-      const std::vector<Record>& chunk = chunks_[k];
+      const Chunk& chunk = chunks_[k];
       for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
         window_.push_back(const_cast<char*>(chunk[at].text));
       }
@@ -150,7 +213,7 @@ char* LineStore::room(size_t bytes) {
 
 void LineStore::push(const Record& r) {
   if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
-    chunks_.emplace_back().reserve(kChunkLines);
+    chunks_.emplace_back(&pool_).reserve(kChunkLines);
     starts_.push_back(count_);
   }
   chunks_.back().push_back(r);
@@ -199,7 +262,7 @@ bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
 size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, size_t piece,
                                     int64_t limit) {
   if (chunks_.empty()) return at;
-  std::vector<Record>* chunk = &chunks_.back();
+  Chunk* chunk = &chunks_.back();
   size_t longest = 0;  // with its line feed
   while (count_ < limit && chunk->size() < kChunkLines && block_left_ > kLineCopySlack) {
     // The line, its carriage return and its line feed are copied in one pass.
@@ -526,7 +589,7 @@ void LineStore::renumber(size_t from_chunk) {
 int64_t LineStore::delete_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
-  std::vector<Record>& chunk = chunks_[k];
+  Chunk& chunk = chunks_[k];
   history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0});
   chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
   renumber(k);
@@ -544,7 +607,7 @@ void LineStore::remove_range(int64_t first, int64_t last) {
   } else {
     chunks_[k1].erase(chunks_[k1].begin(),
                       chunks_[k1].begin() + static_cast<std::ptrdiff_t>(at1) + 1);
-    for (size_t k = k0 + 1; k < k1; ++k) std::vector<Record>().swap(chunks_[k]);
+    for (size_t k = k0 + 1; k < k1; ++k) Chunk(&pool_).swap(chunks_[k]);
     chunks_[k0].resize(at0);
   }
   renumber(k0);
@@ -554,8 +617,8 @@ size_t LineStore::split_before(int64_t i) {
   if (i >= count_) return chunks_.size();
   const auto [k, at] = locate(i);
   if (at == 0) return k;
-  std::vector<Record>& chunk = chunks_[k];
-  std::vector<Record> rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end());
+  Chunk& chunk = chunks_[k];
+  Chunk rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end(), &pool_);
   chunk.resize(at);
   chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
   starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
@@ -602,7 +665,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress
   int64_t i = first;
   const uint64_t total = static_cast<uint64_t>(count_ - first);
   for (size_t k = k0; k < chunks_.size(); ++k, at = 0) {
-    std::vector<Record>& chunk = chunks_[k];
+    Chunk& chunk = chunks_[k];
     const int64_t base = i - static_cast<int64_t>(at);  // the chunk's first line before the step
     size_t to = at;
     while (at < chunk.size()) {
@@ -652,7 +715,7 @@ int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
   // Runs of lines are searched at once for the next line to remove.
   return compact(
       first,
-      [&](const std::vector<Record>& chunk, size_t at) { return find_forward(chunk, at, matcher); },
+      [&](const Chunk& chunk, size_t at) { return find_forward(chunk, at, matcher); },
       progress);
 }
 
@@ -683,19 +746,19 @@ void LineStore::put_back(std::deque<Removed>& removed) {
   }
   size_t k0 = chunks_.size();
   if (first < count_) k0 = locate(first).first;
-  std::vector<std::vector<Record>> tail(
+  std::vector<Chunk> tail(
       std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(k0)),
       std::make_move_iterator(chunks_.end()));
   chunks_.resize(k0);
   starts_.resize(k0);
   renumber(k0);
   size_t next = 0;
-  for (std::vector<Record>& chunk : tail) {
+  for (Chunk& chunk : tail) {
     for (const Record& r : chunk) {
       while (next < removed.size() && removed[next].at == count_) push(removed[next++].record);
       push(r);
     }
-    std::vector<Record>().swap(chunk);
+    Chunk(&pool_).swap(chunk);
   }
   while (next < removed.size()) push(removed[next++].record);
 }
@@ -719,7 +782,7 @@ bool LineStore::undo() {
   return true;
 }
 
-size_t LineStore::find_forward(const std::vector<Record>& chunk, size_t at,
+size_t LineStore::find_forward(const Chunk& chunk, size_t at,
                                LineMatcher& matcher) const {
   while (at < chunk.size()) {
     // The longest run of lines whose texts follow each other in a block.
@@ -758,7 +821,7 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
   uint64_t walked = 0;
   for (int64_t i = first; holds_line(i);) {
     const auto [k, at] = locate(i);
-    const std::vector<Record>& chunk = chunks_[k];
+    const Chunk& chunk = chunks_[k];
     // The rest of this chunk in the walk's direction.
     const size_t n = step > 0 ? chunk.size() - at : at + 1;
     if (step > 0) {

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -224,6 +225,35 @@ class LineStore {
     bool raw;    // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
     bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
   };
+  using Chunk = std::pmr::vector<Record>;
+  // Where the chunks of records live: once a text is long, each full chunk
+  // is carved from large blocks of the machine's heap (faulted in ahead, as
+  // huge pages where the host has them), so that a long load does not stop
+  // for every 4 KB of its records; the rest from the C++ heap. release()
+  // gives the blocks back once no chunk is left.
+  class ChunkPool final : public std::pmr::memory_resource {
+   public:
+    explicit ChunkPool(Machine& pc) : pc_(pc) {}
+    ~ChunkPool() override { release(); }
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+    void release();
+
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+    bool pooled(const void* p) const;
+
+    Machine& pc_;
+    std::vector<char*> blocks_;
+    char* at_ = nullptr;  // the free part of the last block
+    size_t left_ = 0;
+    std::vector<void*> free_;  // chunks given back, to be taken again
+    size_t from_heap_ = 0;     // full chunks that came from the C++ heap
+  };
   struct Removed {
     int64_t at;  // where the line stood before the step
     Record record;
@@ -235,7 +265,7 @@ class LineStore {
     int64_t added_at = 0;
     int64_t added = 0;
     // A block taken out whole: its chunks of records, from line added_at.
-    std::vector<std::vector<Record>> block;
+    std::vector<Chunk> block;
   };
   class Reader;
   class Rebuild;
@@ -278,13 +308,14 @@ class LineStore {
   void put_back(std::deque<Removed>& removed);
   // The place in the chunk of its first line from `at` on that holds the
   // matcher's text, or the chunk's size.
-  size_t find_forward(const std::vector<Record>& chunk, size_t at, LineMatcher& matcher) const;
+  size_t find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher) const;
 
   Machine& pc_;
   int32_t& longest_line_;
   LoadListener& listener_;
   int64_t capacity_ = kDefaultLineCapacity;
-  std::vector<std::vector<Record>> chunks_;
+  ChunkPool pool_;  // before the chunks, which it outlives
+  std::vector<Chunk> chunks_;
   std::vector<int64_t> starts_;  // the index of each chunk's first line
   int64_t count_ = 0;
   std::vector<char*> blocks_;
