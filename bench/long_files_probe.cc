@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -71,19 +71,31 @@ int probe(const std::string& path, const std::string& missing, const std::string
   }
   SubstringMatcher needle(deleted, true);
   int64_t removed = 0;
-  double ms = best_ms(3, [&] { removed = lines.remove_lines_holding(0, needle); },
-                      [&] { lines.undo(); });
+  double ms = best_ms(
+      3, [&] { removed = lines.remove_lines_holding(0, needle); }, [&] { lines.undo(); });
   std::printf("Alt-D           %9.1f ms  (%lld lines)\n", ms, static_cast<long long>(removed));
-  ms = best_ms(3, [&] { removed = lines.remove_repeated_blank_lines(); },
-               [&] { if (removed > 0) lines.undo(); });
+  ms = best_ms(
+      1, [&] { removed = lines.remove_repeated_blank_lines(); },
+      [&] {
+        if (removed > 0) lines.undo();
+      });
+  std::printf("Alt-W, first   %9.3f ms  (%lld lines)\n", ms, static_cast<long long>(removed));
+  ms = best_ms(
+      3, [&] { removed = lines.remove_repeated_blank_lines(); },
+      [&] {
+        if (removed > 0) lines.undo();
+      });
   std::printf("Alt-W           %9.3f ms  (%lld lines)\n", ms, static_cast<long long>(removed));
   const int64_t middle = lines.count() / 2;
   std::printf("Del at 0, middle %8.3f ms / %.3f ms\n",
-              best_ms(3, [&] { lines.delete_line(0); }, [&] { lines.undo(); }),
-              best_ms(3, [&] { lines.delete_line(middle); }, [&] { lines.undo(); }));
+              best_ms(
+                  3, [&] { lines.delete_line(0); }, [&] { lines.undo(); }),
+              best_ms(
+                  3, [&] { lines.delete_line(middle); }, [&] { lines.undo(); }));
   std::printf("Alt-B of 1/3    %9.3f ms\n",
-              best_ms(3, [&] { lines.remove_block(middle / 3, middle, lines.count()); },
-                      [&] { lines.undo(); }));
+              best_ms(
+                  3, [&] { lines.remove_block(middle / 3, middle, lines.count()); },
+                  [&] { lines.undo(); }));
   std::printf("window at end   %9.3f ms\n",
               best_ms(3, [&] { (void)lines.from(lines.count() - 24); }, {}));
   return 0;

@@ -214,9 +214,12 @@ char* LineStore::room(size_t bytes) {
 void LineStore::push(const Record& r) {
   if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
     chunks_.emplace_back(&pool_).reserve(kChunkLines);
+    chunks_.back().settled = true;
     starts_.push_back(count_);
   }
-  chunks_.back().push_back(r);
+  Chunk& chunk = chunks_.back();
+  if (r.blank && !chunk.empty() && chunk.back().blank) chunk.settled = false;
+  chunk.push_back(r);
   ++count_;
 }
 
@@ -279,9 +282,10 @@ size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, siz
     block_at_ += length + 2;
     block_left_ -= length + 2;
     longest = std::max(longest, length + 1);
+    const bool blank = length <= 10 && is_blank(text);
+    if (blank && !chunk->empty() && chunk->back().blank) chunk->settled = false;
     chunk->push_back(Record{text, static_cast<uint32_t>(length + 1),
-                            cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false,
-                            length <= 10 && is_blank(text)});
+                            cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false, blank});
     ++count_;
     at += copied;
   }
@@ -564,6 +568,7 @@ int64_t LineStore::withdraw_arrived_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
   chunks_[k].erase(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at));
+  chunks_[k].settled = false;
   renumber(k);
   return 1;
 }
@@ -592,6 +597,7 @@ int64_t LineStore::delete_line(int64_t index) {
   Chunk& chunk = chunks_[k];
   history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0});
   chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
+  chunk.settled = false;
   renumber(k);
   return 1;
 }
@@ -604,6 +610,7 @@ void LineStore::remove_range(int64_t first, int64_t last) {
     auto begin = chunks_[k0].begin();
     chunks_[k0].erase(begin + static_cast<std::ptrdiff_t>(at0),
                       begin + static_cast<std::ptrdiff_t>(at1) + 1);
+    chunks_[k0].settled = false;
   } else {
     chunks_[k1].erase(chunks_[k1].begin(),
                       chunks_[k1].begin() + static_cast<std::ptrdiff_t>(at1) + 1);
@@ -679,6 +686,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress
       at = hit;
       if (hit == chunk.size()) break;
       step.removed.push_back(Removed{base + static_cast<int64_t>(hit), chunk[hit]});
+      chunk.settled = false;
       ++at;
     }
     i = base + static_cast<int64_t>(chunk.size());
@@ -701,13 +709,23 @@ int64_t LineStore::remove_repeated_blank_lines() {
 
 int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
   bool previous_blank = false;
-  return compact(0, each_line([&](const Record& r) {
-                   const bool blank = r.blank;
-                   const bool keep = !(blank && previous_blank);
-                   previous_blank = blank;
-                   return keep;
-                 }),
-                 progress);
+  return compact(
+      0,
+      [&](Chunk& chunk, size_t at) {
+        // A settled chunk can lose only its first line, to the one before it.
+        if (at == 0 && chunk.settled && !(previous_blank && chunk.front().blank)) {
+          previous_blank = chunk.back().blank;
+          return chunk.size();
+        }
+        for (; at < chunk.size(); ++at) {
+          const bool blank = chunk[at].blank;
+          if (blank && previous_blank) return at;
+          previous_blank = blank;
+        }
+        chunk.settled = true;
+        return at;
+      },
+      progress);
 }
 
 int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
@@ -741,6 +759,7 @@ void LineStore::put_back(std::deque<Removed>& removed) {
     // One line (Del): into its chunk, with no other moved.
     const auto [k, at] = locate(first);
     chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
+    chunks_[k].settled = false;
     renumber(k);
     return;
   }

@@ -225,7 +225,12 @@ class LineStore {
     bool raw;    // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
     bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
   };
-  using Chunk = std::pmr::vector<Record>;
+  // `settled`: Alt-W's walk has left no blank line after another in the
+  // chunk, and nothing has changed it since, so that the walk can skip it.
+  struct Chunk : std::pmr::vector<Record> {
+    using std::pmr::vector<Record>::vector;
+    bool settled = false;
+  };
   // Where the chunks of records live: once a text is long, each full chunk
   // is carved from large blocks of the machine's heap (faulted in ahead, as
   // huge pages where the host has them), so that a long load does not stop

@@ -208,5 +208,61 @@ TEST_F(LargeTableTest, AStoppedWalkKeepsWhatWasDone) {
   EXPECT_EQ(store.count(), 30000);
 }
 
+// The lines Alt-W leaves: each blank line after a blank one goes.
+Lines squeezed(const Lines& lines) {
+  const auto blank = [](const std::string& line) {
+    const size_t blanks = line.find_first_not_of(' ');
+    return blanks <= 10 && line.substr(blanks) == "\n";
+  };
+  Lines out;
+  for (const std::string& line : lines) {
+    if (!(blank(line) && !out.empty() && blank(out.back()))) out.push_back(line);
+  }
+  return out;
+}
+
+// Alt-W skips the chunks of records it knows to hold no blank line after
+// another: every change that can make two blank lines neighbours, inside a
+// chunk or across a seam, must be seen by the next Alt-W.
+TEST_F(LargeTableTest, AltWFindsTheBlankLinesEachChangeMadeNeighbours) {
+  store.set_capacity(kNoLineLimit);
+  // Text and blank lines by turns over a few chunks; one pair of blank
+  // lines in the load itself, far past the first page.
+  std::string text;
+  for (int i = 0; i < 13000; ++i) text += i % 2 == 0 ? "t" + std::to_string(i) + "\n" : "  \n";
+  text.insert(text.find("t9000\n"), "\n");
+  m.write_file("blanks.txt", "\n\n");
+  SubstringMatcher t7000("t7000\n", true);
+  NoProgress quiet;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"the load", [] {}},
+      {"Del inside a chunk", [&] { store.delete_line(5000); }},
+      {"Del at a seam", [&] { store.delete_line(4096); }},
+      {"Alt-D", [&] { store.remove_lines_holding(0, t7000, quiet); }},
+      {"Alt-B of one line", [&] { store.remove_block(6000, 6000, store.count()); }},
+      {"merged blank lines", [&] { (void)store.merge_file("blanks.txt", 8001, store.count()); }},
+      {"appended blank lines", [&] { (void)store.append_file("blanks.txt"); }},
+      {"Alt-W undone",
+       [&] {
+         store.delete_line(3000);
+         store.remove_repeated_blank_lines();
+         store.undo();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    load(text);
+    // A first walk settles every chunk it can.
+    const Lines first = squeezed(table());
+    store.remove_repeated_blank_lines();
+    ASSERT_EQ(table(), first) << what;
+    change();
+    const Lines before = table();
+    const Lines want = squeezed(before);
+    EXPECT_EQ(store.remove_repeated_blank_lines(), static_cast<int64_t>(before.size() - want.size()))
+        << what;
+    EXPECT_EQ(table(), want) << what;
+  }
+}
+
 }  // namespace
 }  // namespace kivo
