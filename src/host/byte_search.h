@@ -15,6 +15,11 @@ namespace kivo {
 // or nullptr. An empty needle occurs at the start.
 const char* find_bytes(const char* hay, size_t hay_bytes, const char* needle, size_t needle_bytes);
 
+// As find_bytes, in hay with "A" to "Z" taken as "a" to "z" (the needle is
+// compared as it is): a search with case sense off, with no folded copy.
+const char* find_bytes_folding(const char* hay, size_t hay_bytes, const char* needle,
+                               size_t needle_bytes);
+
 // Copies `bytes` bytes with "A" to "Z" turned to "a" to "z" and every other
 // byte as it is. `to` may be `from` (folding in place); otherwise the two
 // must not overlap.
@@ -33,6 +38,8 @@ size_t copy_through_line_feed(char* to, const char* from, size_t bytes);
 // where the target has nothing faster, and what tests check them against.
 namespace portable {
 const char* find_bytes(const char* hay, size_t hay_bytes, const char* needle, size_t needle_bytes);
+const char* find_bytes_folding(const char* hay, size_t hay_bytes, const char* needle,
+                               size_t needle_bytes);
 void copy_folding_letters(char* to, const char* from, size_t bytes);
 size_t copy_through_line_feed(char* to, const char* from, size_t bytes);
 }  // namespace portable

@@ -59,6 +59,47 @@ TEST(FindBytes, FindsTheFirstPlaceAtEveryOffsetAndNothingPastTheEnd) {
   }
 }
 
+// With case sense off: the text's "A" to "Z" match the needle's "a" to
+// "z" at every offset around the vector widths, near the end too; nothing
+// else folds.
+TEST(FindBytesFolding, FoldsOnlyTheTextsCapitalsAtEveryOffset) {
+  const std::string needle = "ne@dle\xC4", written = "NE@dLe\xC4";
+  for (size_t length : {7, 16, 40, 100, 1033}) {
+    for (size_t at = 0; at + needle.size() <= length; ++at) {
+      std::string hay(length, 'E');
+      hay.replace(at, written.size(), written);
+      for (auto find : {find_bytes_folding, portable::find_bytes_folding}) {
+        EXPECT_EQ(find(hay.data(), hay.size(), needle.data(), needle.size()), hay.data() + at)
+            << length << " " << at;
+        EXPECT_EQ(find(hay.data(), at + needle.size() - 1, needle.data(), needle.size()), nullptr)
+            << length << " " << at;
+      }
+    }
+  }
+  struct Case {
+    std::string hay, needle;
+    bool found;
+  };
+  const Case cases[] = {
+      {"say HELLO there", "hello", true},
+      {"say HELLO there", "HELLO", false},  // the needle is taken as it is
+      {"[`{@", "{`[@", false},              // no bytes but capitals fold
+      {"\xC4\xD6", "\xE4\xF6", false},      // nor bytes above 0x7F
+      {std::string(70, 'a') + "Zz", "zz", true},
+      // Across the stretches that a search without vectors folds in turn.
+      {std::string(4094, 'a') + "ZZZ", "zzz", true},
+      {std::string(8190, 'b') + "Zz", "zz", true},
+      {"x", "", true},
+  };
+  for (const Case& c : cases) {
+    for (auto find : {find_bytes_folding, portable::find_bytes_folding}) {
+      EXPECT_EQ(find(c.hay.data(), c.hay.size(), c.needle.data(), c.needle.size()) != nullptr,
+                c.found)
+          << c.hay << " / " << c.needle;
+    }
+  }
+}
+
 // A line feed at every place around the vector widths, with the range
 // ending before it, on it and after it, and one lying only in the slack
 // past the range, which must not count.
