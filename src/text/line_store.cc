@@ -731,9 +731,15 @@ int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
 int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
                                         WorkProgress& progress) {
   // Runs of lines are searched at once for the next line to remove.
+  const Chunk* walked = nullptr;
+  size_t run_end = 0;
   return compact(
       first,
-      [&](const Chunk& chunk, size_t at) { return find_forward(chunk, at, matcher); },
+      [&](const Chunk& chunk, size_t at) {
+        if (&chunk != walked) run_end = 0;
+        walked = &chunk;
+        return find_forward(chunk, at, matcher, run_end);
+      },
       progress);
 }
 
@@ -801,14 +807,20 @@ bool LineStore::undo() {
   return true;
 }
 
-size_t LineStore::find_forward(const Chunk& chunk, size_t at,
-                               LineMatcher& matcher) const {
+size_t LineStore::find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher,
+                               size_t& run_end) const {
   while (at < chunk.size()) {
-    // The longest run of lines whose texts follow each other in a block.
+    // The longest run of lines whose texts follow each other in a block;
+    // after a hit, the rest of the run it was found in.
     size_t end = at + 1;
-    while (end < chunk.size() && !chunk[end - 1].raw &&
-           chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
-      ++end;
+    if (at < run_end) {
+      end = run_end;
+    } else {
+      while (end < chunk.size() && !chunk[end - 1].raw &&
+             chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+        ++end;
+      }
+      run_end = end;
     }
     const char* begin = chunk[at].text;
     const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
@@ -844,7 +856,8 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
     // The rest of this chunk in the walk's direction.
     const size_t n = step > 0 ? chunk.size() - at : at + 1;
     if (step > 0) {
-      const size_t hit = find_forward(chunk, at, matcher);
+      size_t run_end = 0;
+      const size_t hit = find_forward(chunk, at, matcher, run_end);
       if (hit < chunk.size()) return i + static_cast<int64_t>(hit - at);
       i += static_cast<int64_t>(n);
     } else {

@@ -312,8 +312,9 @@ class LineStore {
   size_t split_before(int64_t i);
   void put_back(std::deque<Removed>& removed);
   // The place in the chunk of its first line from `at` on that holds the
-  // matcher's text, or the chunk's size.
-  size_t find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher) const;
+  // matcher's text, or the chunk's size. run_end: where the run of lines
+  // searched last in this chunk ends (0 for none), kept for the next call.
+  size_t find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher, size_t& run_end) const;
 
   Machine& pc_;
   int32_t& longest_line_;

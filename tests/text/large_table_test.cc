@@ -113,7 +113,7 @@ struct LineByLine final : LineMatcher {
   SubstringMatcher inner;
 };
 
-TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
+TEST_F(LargeTableTest, AFindOrAltDOverRunsDoesWhatLineByLineDoes) {
   using namespace std::string_literals;
   store.set_capacity(kNoLineLimit);
   std::string text;
@@ -135,6 +135,21 @@ TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
         EXPECT_EQ(store.search(first, 1, runs), store.search(first, 1, lines))
             << needle << " " << case_sense << " " << first;
       }
+    }
+  }
+  // Alt-D takes out the same lines, however many a run holds.
+  const Lines before = table();
+  for (const char* needle : {"text 1", "zero", "\n", "absent"}) {
+    for (int64_t first : {0, 2000}) {
+      SubstringMatcher runs(needle, false);
+      LineByLine lines(needle, false);
+      const int64_t by_lines = store.remove_lines_holding(first, lines);
+      const Lines want = table();
+      if (by_lines > 0) store.undo();
+      EXPECT_EQ(store.remove_lines_holding(first, runs), by_lines) << needle << " " << first;
+      EXPECT_EQ(table(), want) << needle << " " << first;
+      if (by_lines > 0) store.undo();
+      ASSERT_EQ(table(), before);
     }
   }
 }
