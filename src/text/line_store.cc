@@ -372,12 +372,13 @@ class LineStore::Reader {
     const char* data = buffer_.data();
     size_t at = 0;
     LoadStatus status = LoadStatus::kComplete;
-    // Lines with no zero byte go the short way once the first page is out.
-    const bool plain = !zeros_ && (appending_ || told_);
     const int64_t limit =
         store_.capacity_ == kNoLineLimit ? INT64_MAX : static_cast<int64_t>(store_.capacity_);
     while (status == LoadStatus::kComplete && at < have_) {
-      if (plain) at = store_.store_plain_lines(data, at, have_, piece_, limit);
+      // Lines with no zero byte go the short way once the first page is out.
+      if (!zeros_ && (appending_ || told_)) {
+        at = store_.store_plain_lines(data, at, have_, piece_, limit);
+      }
       const void* feed = std::memchr(data + at, '\n', have_ - at);
       if (feed == nullptr) break;
       const size_t stop = static_cast<size_t>(static_cast<const char*>(feed) - data);

@@ -162,8 +162,16 @@ TEST_F(LargeTableTest, ArrivingBytesMakeTheLinesALoadOfThemMakes) {
       "a\r\n\r\nb\rc\n",
       x + "\n" + x + x + "\r\n" + x + "tail",
       "z\0ero\n\0\0"s,
+      x + "\r\n" + x + "y\r\n\r\n" + x + "\n" + x + "y\n",
   };
+  // Each also past a first page of lines, where a load takes plain lines
+  // the short way.
+  std::vector<std::string> loads;
   for (const std::string& text : texts) {
+    loads.push_back(text);
+    loads.push_back(numbered(30) + text);
+  }
+  for (const std::string& text : loads) {
     for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
       load(text);
       std::vector<std::pair<std::string, LineEnd>> want;
