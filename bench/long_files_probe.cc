@@ -98,6 +98,7 @@ int probe(const std::string& path, const std::string& missing, const std::string
                   [&] { lines.undo(); }));
   std::printf("window at end   %9.3f ms\n",
               best_ms(3, [&] { (void)lines.from(lines.count() - 24); }, {}));
+  std::printf("peak memory at the end +%ld kB\n", peak_kb() - before_kb);
   return 0;
 }
 
