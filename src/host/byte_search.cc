@@ -186,8 +186,8 @@ __attribute__((target("avx2"))) inline __m256i load_text(const char* p, bool fol
 // folded first when `fold`); each is then compared whole. Places too near
 // the end for a whole vector are tested one by one.
 __attribute__((target("avx2"))) const char* find_avx2(const char* hay, size_t hay_bytes,
-                                                       const char* needle, size_t needle_bytes,
-                                                       bool fold) {
+                                                      const char* needle, size_t needle_bytes,
+                                                      bool fold) {
   const size_t last = needle_bytes - 1;
   const __m256i first_byte = _mm256_set1_epi8(needle[0]);
   const __m256i last_byte = _mm256_set1_epi8(needle[last]);

@@ -281,7 +281,8 @@ TEST_F(LargeTableTest, AltWFindsTheBlankLinesEachChangeMadeNeighbours) {
     change();
     const Lines before = table();
     const Lines want = squeezed(before);
-    EXPECT_EQ(store.remove_repeated_blank_lines(), static_cast<int64_t>(before.size() - want.size()))
+    EXPECT_EQ(store.remove_repeated_blank_lines(),
+              static_cast<int64_t>(before.size() - want.size()))
         << what;
     EXPECT_EQ(table(), want) << what;
   }
