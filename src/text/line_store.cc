@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "host/byte_search.h"
 
 namespace kivo {
 namespace {
@@ -49,7 +50,7 @@ bool cuts_text(LoadStatus status) {
 }  // namespace
 
 LineStore::LineStore(Machine& pc, int32_t& longest_line, LoadListener& listener)
-    : pc_(pc), longest_line_(longest_line), listener_(listener) {
+    : pc_(pc), longest_line_(longest_line), listener_(listener), pool_(pc) {
   std::memcpy(end_line_, kEndOfFileText, sizeof kEndOfFileText);
 }
 
@@ -72,10 +73,73 @@ void LineStore::clear_text() {
   blocks_.clear();
   block_at_ = nullptr;
   block_left_ = 0;
+  pool_.release();
 }
 
 void LineStore::free_lines() {
   clear_text();
+}
+
+// --- Chunks of records -------------------------------------------------------
+
+namespace {
+
+// Full chunks from the C++ heap before the pool is used: a text of the
+// DOS table's size takes no large block.
+constexpr size_t kHeapChunks = 32;
+constexpr size_t kPoolBlockBytes = kLargeBlockBytes;
+
+}  // namespace
+
+void* LineStore::ChunkPool::do_allocate(size_t bytes, size_t alignment) {
+  constexpr size_t kPooledChunkBytes = kChunkLines * sizeof(Record);
+  if (bytes == kPooledChunkBytes && from_heap_ >= kHeapChunks) {
+    if (!free_.empty()) {
+      void* chunk = free_.back();
+      free_.pop_back();
+      return chunk;
+    }
+    if (left_ < bytes) {
+      if (auto* block = static_cast<char*>(pc_.heap_alloc_large(kPoolBlockBytes))) {
+        blocks_.push_back(block);
+        at_ = block;
+        left_ = kPoolBlockBytes;
+      }
+    }
+    if (left_ >= bytes) {
+      void* chunk = at_;
+      at_ += bytes;
+      left_ -= bytes;
+      return chunk;
+    }
+  }
+  if (bytes == kPooledChunkBytes) ++from_heap_;
+  return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+}
+
+bool LineStore::ChunkPool::pooled(const void* p) const {
+  const auto* at = static_cast<const char*>(p);
+  return std::any_of(blocks_.begin(), blocks_.end(), [at](const char* block) {
+    return at >= block && at < block + kPoolBlockBytes;
+  });
+}
+
+void LineStore::ChunkPool::do_deallocate(void* p, size_t bytes, size_t alignment) {
+  constexpr size_t kPooledChunkBytes = kChunkLines * sizeof(Record);
+  if (bytes == kPooledChunkBytes && pooled(p)) {
+    free_.push_back(p);
+    return;
+  }
+  std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+}
+
+void LineStore::ChunkPool::release() {
+  for (char* block : blocks_) pc_.heap_free(block);
+  blocks_.clear();
+  free_.clear();
+  at_ = nullptr;
+  left_ = 0;
+  from_heap_ = 0;
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -110,7 +174,7 @@ std::span<char* const> LineStore::from(int64_t index) const {
   if (index < count_) {
     auto [k, at] = locate(index);
     for (; k < chunks_.size() && window_.size() < kWindowLines; ++k, at = 0) {
-      const std::vector<Record>& chunk = chunks_[k];
+      const Chunk& chunk = chunks_[k];
       for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
         window_.push_back(const_cast<char*>(chunk[at].text));
       }
@@ -163,10 +227,13 @@ char* LineStore::room(size_t bytes) {
 
 void LineStore::push(const Record& r) {
   if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
-    chunks_.emplace_back().reserve(kChunkLines);
+    chunks_.emplace_back(&pool_).reserve(kChunkLines);
+    chunks_.back().settled = true;
     starts_.push_back(count_);
   }
-  chunks_.back().push_back(r);
+  Chunk& chunk = chunks_.back();
+  if (r.blank && !chunk.empty() && chunk.back().blank) chunk.settled = false;
+  chunk.push_back(r);
   ++count_;
 }
 
@@ -209,6 +276,37 @@ bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
   return true;
 }
 
+size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, size_t piece,
+                                    int64_t limit) {
+  if (chunks_.empty()) return at;
+  Chunk* chunk = &chunks_.back();
+  size_t longest = 0;  // with its line feed
+  while (count_ < limit && chunk->size() < kChunkLines && block_left_ > kLineCopySlack) {
+    // The line, its carriage return and its line feed are copied in one pass.
+    const size_t bytes = std::min({end - at, piece + 2, block_left_ - kLineCopySlack});
+    char* text = block_at_;
+    const size_t copied = copy_through_line_feed(text, data + at, bytes);
+    if (copied == 0) break;
+    const bool cr = copied >= 2 && text[copied - 2] == '\r';
+    const size_t length = copied - 1 - (cr ? 1 : 0);
+    // A piece goes the long way.
+    if (length > piece) break;
+    text[length] = '\n';
+    text[length + 1] = '\0';
+    block_at_ += length + 2;
+    block_left_ -= length + 2;
+    longest = std::max(longest, length + 1);
+    const bool blank = length <= 10 && is_blank(text);
+    if (blank && !chunk->empty() && chunk->back().blank) chunk->settled = false;
+    chunk->push_back(Record{text, static_cast<uint32_t>(length + 1),
+                            cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false, blank});
+    ++count_;
+    at += copied;
+  }
+  longest_line_ = std::max(longest_line_, static_cast<int32_t>(longest));
+  return at;
+}
+
 // Reads a file's bytes in large reads and stores its lines: a carriage
 // return before a line feed is part of the line end, a Ctrl-Z ends the
 // data, and a line longer than a piece is stored in pieces, the last of
@@ -221,7 +319,7 @@ class LineStore::Reader {
         appending_(appending),
         progress_(progress),
         piece_(store.piece_bytes()),
-        buffer_(piece_ + 2 + kReadBytes) {
+        buffer_(piece_ + 2 + kReadBytes + kLineCopySlack) {
     DosFileStatus status;
     if (store.pc_.dos_handle_status(handle, status) == 0) total_ = status.size;
   }
@@ -290,7 +388,13 @@ class LineStore::Reader {
     const char* data = buffer_.data();
     size_t at = 0;
     LoadStatus status = LoadStatus::kComplete;
+    const int64_t limit =
+        store_.capacity_ == kNoLineLimit ? INT64_MAX : static_cast<int64_t>(store_.capacity_);
     while (status == LoadStatus::kComplete && at < have_) {
+      // Lines with no zero byte go the short way once the first page is out.
+      if (!zeros_ && (appending_ || told_)) {
+        at = store_.store_plain_lines(data, at, have_, piece_, limit);
+      }
       const void* feed = std::memchr(data + at, '\n', have_ - at);
       if (feed == nullptr) break;
       const size_t stop = static_cast<size_t>(static_cast<const char*>(feed) - data);
@@ -483,6 +587,7 @@ int64_t LineStore::withdraw_arrived_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
   chunks_[k].erase(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at));
+  chunks_[k].settled = false;
   renumber(k);
   return 1;
 }
@@ -508,9 +613,10 @@ void LineStore::renumber(size_t from_chunk) {
 int64_t LineStore::delete_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
-  std::vector<Record>& chunk = chunks_[k];
+  Chunk& chunk = chunks_[k];
   history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0});
   chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
+  chunk.settled = false;
   renumber(k);
   return 1;
 }
@@ -523,10 +629,11 @@ void LineStore::remove_range(int64_t first, int64_t last) {
     auto begin = chunks_[k0].begin();
     chunks_[k0].erase(begin + static_cast<std::ptrdiff_t>(at0),
                       begin + static_cast<std::ptrdiff_t>(at1) + 1);
+    chunks_[k0].settled = false;
   } else {
     chunks_[k1].erase(chunks_[k1].begin(),
                       chunks_[k1].begin() + static_cast<std::ptrdiff_t>(at1) + 1);
-    for (size_t k = k0 + 1; k < k1; ++k) std::vector<Record>().swap(chunks_[k]);
+    for (size_t k = k0 + 1; k < k1; ++k) Chunk(&pool_).swap(chunks_[k]);
     chunks_[k0].resize(at0);
   }
   renumber(k0);
@@ -536,8 +643,8 @@ size_t LineStore::split_before(int64_t i) {
   if (i >= count_) return chunks_.size();
   const auto [k, at] = locate(i);
   if (at == 0) return k;
-  std::vector<Record>& chunk = chunks_[k];
-  std::vector<Record> rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end());
+  Chunk& chunk = chunks_[k];
+  Chunk rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end(), &pool_);
   chunk.resize(at);
   chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
   starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
@@ -584,7 +691,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress
   int64_t i = first;
   const uint64_t total = static_cast<uint64_t>(count_ - first);
   for (size_t k = k0; k < chunks_.size(); ++k, at = 0) {
-    std::vector<Record>& chunk = chunks_[k];
+    Chunk& chunk = chunks_[k];
     const int64_t base = i - static_cast<int64_t>(at);  // the chunk's first line before the step
     size_t to = at;
     while (at < chunk.size()) {
@@ -598,6 +705,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress
       at = hit;
       if (hit == chunk.size()) break;
       step.removed.push_back(Removed{base + static_cast<int64_t>(hit), chunk[hit]});
+      chunk.settled = false;
       ++at;
     }
     i = base + static_cast<int64_t>(chunk.size());
@@ -620,21 +728,37 @@ int64_t LineStore::remove_repeated_blank_lines() {
 
 int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
   bool previous_blank = false;
-  return compact(0, each_line([&](const Record& r) {
-                   const bool blank = r.blank;
-                   const bool keep = !(blank && previous_blank);
-                   previous_blank = blank;
-                   return keep;
-                 }),
-                 progress);
+  return compact(
+      0,
+      [&](Chunk& chunk, size_t at) {
+        // A settled chunk can lose only its first line, to the one before it.
+        if (at == 0 && chunk.settled && !(previous_blank && chunk.front().blank)) {
+          previous_blank = chunk.back().blank;
+          return chunk.size();
+        }
+        for (; at < chunk.size(); ++at) {
+          const bool blank = chunk[at].blank;
+          if (blank && previous_blank) return at;
+          previous_blank = blank;
+        }
+        chunk.settled = true;
+        return at;
+      },
+      progress);
 }
 
 int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
                                         WorkProgress& progress) {
   // Runs of lines are searched at once for the next line to remove.
+  const Chunk* walked = nullptr;
+  size_t run_end = 0;
   return compact(
       first,
-      [&](const std::vector<Record>& chunk, size_t at) { return find_forward(chunk, at, matcher); },
+      [&](const Chunk& chunk, size_t at) {
+        if (&chunk != walked) run_end = 0;
+        walked = &chunk;
+        return find_forward(chunk, at, matcher, run_end);
+      },
       progress);
 }
 
@@ -660,24 +784,25 @@ void LineStore::put_back(std::deque<Removed>& removed) {
     // One line (Del): into its chunk, with no other moved.
     const auto [k, at] = locate(first);
     chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
+    chunks_[k].settled = false;
     renumber(k);
     return;
   }
   size_t k0 = chunks_.size();
   if (first < count_) k0 = locate(first).first;
-  std::vector<std::vector<Record>> tail(
+  std::vector<Chunk> tail(
       std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(k0)),
       std::make_move_iterator(chunks_.end()));
   chunks_.resize(k0);
   starts_.resize(k0);
   renumber(k0);
   size_t next = 0;
-  for (std::vector<Record>& chunk : tail) {
+  for (Chunk& chunk : tail) {
     for (const Record& r : chunk) {
       while (next < removed.size() && removed[next].at == count_) push(removed[next++].record);
       push(r);
     }
-    std::vector<Record>().swap(chunk);
+    Chunk(&pool_).swap(chunk);
   }
   while (next < removed.size()) push(removed[next++].record);
 }
@@ -701,14 +826,20 @@ bool LineStore::undo() {
   return true;
 }
 
-size_t LineStore::find_forward(const std::vector<Record>& chunk, size_t at,
-                               LineMatcher& matcher) const {
+size_t LineStore::find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher,
+                               size_t& run_end) const {
   while (at < chunk.size()) {
-    // The longest run of lines whose texts follow each other in a block.
+    // The longest run of lines whose texts follow each other in a block;
+    // after a hit, the rest of the run it was found in.
     size_t end = at + 1;
-    while (end < chunk.size() && !chunk[end - 1].raw &&
-           chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
-      ++end;
+    if (at < run_end) {
+      end = run_end;
+    } else {
+      while (end < chunk.size() && !chunk[end - 1].raw &&
+             chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+        ++end;
+      }
+      run_end = end;
     }
     const char* begin = chunk[at].text;
     const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
@@ -740,11 +871,12 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
   uint64_t walked = 0;
   for (int64_t i = first; holds_line(i);) {
     const auto [k, at] = locate(i);
-    const std::vector<Record>& chunk = chunks_[k];
+    const Chunk& chunk = chunks_[k];
     // The rest of this chunk in the walk's direction.
     const size_t n = step > 0 ? chunk.size() - at : at + 1;
     if (step > 0) {
-      const size_t hit = find_forward(chunk, at, matcher);
+      size_t run_end = 0;
+      const size_t hit = find_forward(chunk, at, matcher, run_end);
       if (hit < chunk.size()) return i + static_cast<int64_t>(hit - at);
       i += static_cast<int64_t>(n);
     } else {

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -234,6 +235,40 @@ class LineStore {
     bool raw;    // the file's bytes follow the text's NUL: a 4-byte length, then the bytes
     bool blank;  // a line feed after 0 to 10 blanks: Alt-W's walk reads no text
   };
+  // `settled`: Alt-W's walk has left no blank line after another in the
+  // chunk, and nothing has changed it since, so that the walk can skip it.
+  struct Chunk : std::pmr::vector<Record> {
+    using std::pmr::vector<Record>::vector;
+    bool settled = false;
+  };
+  // Where the chunks of records live: once a text is long, each full chunk
+  // is carved from large blocks of the machine's heap (faulted in ahead, as
+  // huge pages where the host has them), so that a long load does not stop
+  // for every 4 KB of its records; the rest from the C++ heap. release()
+  // gives the blocks back once no chunk is left.
+  class ChunkPool final : public std::pmr::memory_resource {
+   public:
+    explicit ChunkPool(Machine& pc) : pc_(pc) {}
+    ~ChunkPool() override { release(); }
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+    void release();
+
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+      return this == &other;
+    }
+    bool pooled(const void* p) const;
+
+    Machine& pc_;
+    std::vector<char*> blocks_;
+    char* at_ = nullptr;  // the free part of the last block
+    size_t left_ = 0;
+    std::vector<void*> free_;  // chunks given back, to be taken again
+    size_t from_heap_ = 0;     // full chunks that came from the C++ heap
+  };
   struct Removed {
     int64_t at;  // where the line stood before the step
     Record record;
@@ -245,7 +280,7 @@ class LineStore {
     int64_t added_at = 0;
     int64_t added = 0;
     // A block taken out whole: its chunks of records, from line added_at.
-    std::vector<std::vector<Record>> block;
+    std::vector<Chunk> block;
   };
   class Reader;
   class Rebuild;
@@ -262,6 +297,10 @@ class LineStore {
   bool store(std::string_view bytes, LineEnd end, bool may_hold_zero = true);
   // Stores a whole line, in pieces when it is longer than one.
   LoadStatus put_line(std::string_view bytes, LineEnd end);
+  // Stores the whole lines of data[at, end), which holds no zero byte, as
+  // store() does, while each fits a piece, the last block and the last
+  // chunk and the count stays below `limit`; returns where it stopped.
+  size_t store_plain_lines(const char* data, size_t at, size_t end, size_t piece, int64_t limit);
   char* room(size_t bytes);
   void push(const Record& r);
   void pop();
@@ -282,14 +321,16 @@ class LineStore {
   size_t split_before(int64_t i);
   void put_back(std::deque<Removed>& removed);
   // The place in the chunk of its first line from `at` on that holds the
-  // matcher's text, or the chunk's size.
-  size_t find_forward(const std::vector<Record>& chunk, size_t at, LineMatcher& matcher) const;
+  // matcher's text, or the chunk's size. run_end: where the run of lines
+  // searched last in this chunk ends (0 for none), kept for the next call.
+  size_t find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher, size_t& run_end) const;
 
   Machine& pc_;
   int32_t& longest_line_;
   LoadListener& listener_;
   int64_t capacity_ = kDefaultLineCapacity;
-  std::vector<std::vector<Record>> chunks_;
+  ChunkPool pool_;  // before the chunks, which it outlives
+  std::vector<Chunk> chunks_;
   std::vector<int64_t> starts_;  // the index of each chunk's first line
   int64_t count_ = 0;
   std::vector<char*> blocks_;

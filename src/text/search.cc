@@ -19,27 +19,20 @@ SubstringMatcher::SubstringMatcher(std::string_view text, bool case_sense)
     : text_(text), case_sense_(case_sense) {}
 
 bool SubstringMatcher::holds(std::string_view line) {
-  if (text_.empty()) return true;
-  const char* hay = line.data();
-  if (!case_sense_) {
-    if (copy_.size() < line.size()) copy_.resize(line.size());
-    copy_folding_letters(copy_.data(), line.data(), line.size());
-    hay = copy_.data();
-  }
-  return find_bytes(hay, line.size(), text_.data(), text_.size()) != nullptr;
+  return find(line) != nullptr;
+}
+
+const char* SubstringMatcher::find(std::string_view text) const {
+  // The text is folded as it is searched, never copied.
+  return case_sense_ ? find_bytes(text.data(), text.size(), text_.data(), text_.size())
+                     : find_bytes_folding(text.data(), text.size(), text_.data(), text_.size());
 }
 
 std::optional<size_t> SubstringMatcher::find_in_run(std::string_view run) {
   if (text_.empty()) return 0;
   if (text_.find('\0') != std::string_view::npos) return std::nullopt;
-  const char* hay = run.data();
-  if (!case_sense_) {
-    if (copy_.size() < run.size()) copy_.resize(run.size());
-    copy_folding_letters(copy_.data(), run.data(), run.size());
-    hay = copy_.data();
-  }
-  const char* at = find_bytes(hay, run.size(), text_.data(), text_.size());
-  return at == nullptr ? kNoMatch : static_cast<size_t>(at - hay);
+  const char* at = find(run);
+  return at == nullptr ? kNoMatch : static_cast<size_t>(at - run.data());
 }
 
 void fold_utf8(std::string_view text, std::string& out) {

@@ -1,7 +1,7 @@
 // Substring tests of lines under the program's letter-case rule: with case
 // sense off, only "A" to "Z" are folded (to "a" to "z"), bytes 0x80 to 0xFF
-// compare exactly, and the line is folded in a copy so that the stored text
-// never changes. Used by the line table's search walk and mass removal,
+// compare exactly, and the line is folded as it is searched, so that the
+// stored text never changes. Used by the line table's search walk and mass removal,
 // and by the find and deletion commands to fold what the user typed.
 #ifndef KIVO_TEXT_SEARCH_H_
 #define KIVO_TEXT_SEARCH_H_
@@ -31,9 +31,8 @@ class LineMatcher {
   virtual std::optional<size_t> find_in_run(std::string_view /*run*/) { return std::nullopt; }
 };
 
-// Whether lines hold one text. Holds the folded copy of the line, so that
-// testing lines allocates only when a line is longer than any before. The
-// text is not copied: it must outlive the matcher and stay unchanged.
+// Whether lines hold one text. The text is not copied: it must outlive the
+// matcher and stay unchanged.
 class SubstringMatcher final : public LineMatcher {
  public:
   // case_sense false: lines are folded before the test, the text is used as
@@ -49,9 +48,11 @@ class SubstringMatcher final : public LineMatcher {
   std::optional<size_t> find_in_run(std::string_view run) override;
 
  private:
+  // Where the text first occurs in `text`, or null.
+  const char* find(std::string_view text) const;
+
   std::string_view text_;
   bool case_sense_;
-  std::string copy_;
 };
 
 // Whether lines hold one text of UTF-8 with case sense off, letters beyond

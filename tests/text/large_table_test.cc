@@ -113,7 +113,7 @@ struct LineByLine final : LineMatcher {
   SubstringMatcher inner;
 };
 
-TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
+TEST_F(LargeTableTest, AFindOrAltDOverRunsDoesWhatLineByLineDoes) {
   using namespace std::string_literals;
   store.set_capacity(kNoLineLimit);
   std::string text;
@@ -137,6 +137,21 @@ TEST_F(LargeTableTest, AForwardFindOverRunsFindsWhatLineByLineFinds) {
       }
     }
   }
+  // Alt-D takes out the same lines, however many a run holds.
+  const Lines before = table();
+  for (const char* needle : {"text 1", "zero", "\n", "absent"}) {
+    for (int64_t first : {0, 2000}) {
+      SubstringMatcher runs(needle, false);
+      LineByLine lines(needle, false);
+      const int64_t by_lines = store.remove_lines_holding(first, lines);
+      const Lines want = table();
+      if (by_lines > 0) store.undo();
+      EXPECT_EQ(store.remove_lines_holding(first, runs), by_lines) << needle << " " << first;
+      EXPECT_EQ(table(), want) << needle << " " << first;
+      if (by_lines > 0) store.undo();
+      ASSERT_EQ(table(), before);
+    }
+  }
 }
 
 TEST_F(LargeTableTest, ArrivingBytesMakeTheLinesALoadOfThemMakes) {
@@ -147,8 +162,16 @@ TEST_F(LargeTableTest, ArrivingBytesMakeTheLinesALoadOfThemMakes) {
       "a\r\n\r\nb\rc\n",
       x + "\n" + x + x + "\r\n" + x + "tail",
       "z\0ero\n\0\0"s,
+      x + "\r\n" + x + "y\r\n\r\n" + x + "\n" + x + "y\n",
   };
+  // Each also past a first page of lines, where a load takes plain lines
+  // the short way.
+  std::vector<std::string> loads;
   for (const std::string& text : texts) {
+    loads.push_back(text);
+    loads.push_back(numbered(30) + text);
+  }
+  for (const std::string& text : loads) {
     for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{1000}}) {
       load(text);
       std::vector<std::pair<std::string, LineEnd>> want;
@@ -206,6 +229,63 @@ TEST_F(LargeTableTest, AStoppedWalkKeepsWhatWasDone) {
   EXPECT_EQ(store.count(), 30000 - removed);
   ASSERT_TRUE(store.undo());
   EXPECT_EQ(store.count(), 30000);
+}
+
+// The lines Alt-W leaves: each blank line after a blank one goes.
+Lines squeezed(const Lines& lines) {
+  const auto blank = [](const std::string& line) {
+    const size_t blanks = line.find_first_not_of(' ');
+    return blanks <= 10 && line.substr(blanks) == "\n";
+  };
+  Lines out;
+  for (const std::string& line : lines) {
+    if (!(blank(line) && !out.empty() && blank(out.back()))) out.push_back(line);
+  }
+  return out;
+}
+
+// Alt-W skips the chunks of records it knows to hold no blank line after
+// another: every change that can make two blank lines neighbours, inside a
+// chunk or across a seam, must be seen by the next Alt-W.
+TEST_F(LargeTableTest, AltWFindsTheBlankLinesEachChangeMadeNeighbours) {
+  store.set_capacity(kNoLineLimit);
+  // Text and blank lines by turns over a few chunks; one pair of blank
+  // lines in the load itself, far past the first page.
+  std::string text;
+  for (int i = 0; i < 13000; ++i) text += i % 2 == 0 ? "t" + std::to_string(i) + "\n" : "  \n";
+  text.insert(text.find("t9000\n"), "\n");
+  m.write_file("blanks.txt", "\n\n");
+  SubstringMatcher t7000("t7000\n", true);
+  NoProgress quiet;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"the load", [] {}},
+      {"Del inside a chunk", [&] { store.delete_line(5000); }},
+      {"Del at a seam", [&] { store.delete_line(4096); }},
+      {"Alt-D", [&] { store.remove_lines_holding(0, t7000, quiet); }},
+      {"Alt-B of one line", [&] { store.remove_block(6000, 6000, store.count()); }},
+      {"merged blank lines", [&] { (void)store.merge_file("blanks.txt", 8001, store.count()); }},
+      {"appended blank lines", [&] { (void)store.append_file("blanks.txt"); }},
+      {"Alt-W undone",
+       [&] {
+         store.delete_line(3000);
+         store.remove_repeated_blank_lines();
+         store.undo();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    load(text);
+    // A first walk settles every chunk it can.
+    const Lines first = squeezed(table());
+    store.remove_repeated_blank_lines();
+    ASSERT_EQ(table(), first) << what;
+    change();
+    const Lines before = table();
+    const Lines want = squeezed(before);
+    EXPECT_EQ(store.remove_repeated_blank_lines(),
+              static_cast<int64_t>(before.size() - want.size()))
+        << what;
+    EXPECT_EQ(table(), want) << what;
+  }
 }
 
 }  // namespace
