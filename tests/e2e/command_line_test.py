@@ -180,12 +180,15 @@ class TerminalTest(TmuxCase):
     def test_a_lifted_table_views_two_million_piped_lines_to_the_end(self):
         self.run_line("seq 2000000 | %s --lines=0" % PROGRAM)
         self.tmux.wait_text(1, " 1")
+        # End while the lines still arrive: the view keeps the end as the
+        # rest comes, up to the last line.
         self.tmux.keys("End")
-        lines = self.tmux.wait_for(
-            lambda s: any("End of File" in l for l in s), "the end of the text")
-        at = next(i for i, l in enumerate(lines) if "End of File" in l)
-        self.assertEqual(lines[at - 1].strip(" \u25ba"), "2000000")
-        self.assertEqual(lines[at - 2].strip(" \u25ba"), "1999999")
+
+        def last_two(s):
+            at = next((i for i, l in enumerate(s) if "End of File" in l), None)
+            return None if at is None or at < 2 else [l.strip(" \u25ba") for l in s[at - 2:at]]
+
+        self.tmux.wait_for(lambda s: last_two(s) == ["1999999", "2000000"], "the end of the text")
         self.tmux.keys("M-x")
         self.assertEqual(self.wait_status(), "status=0")
         self.assertFalse(any("cut after" in l for l in self.tmux.screen()))
