@@ -10,6 +10,7 @@ namespace kivo {
 namespace {
 
 constexpr uint64_t kRedrawEveryMs = 100;
+constexpr uint64_t kAskEveryMs = 10;
 
 }  // namespace
 
@@ -18,6 +19,7 @@ StatusProgress& StatusProgress::start(const char* what) {
   started_ms_ = pc_.elapsed_ms();
   shown_percent_ = -1;
   stopped_ = false;
+  asked_ = false;
   return *this;
 }
 
@@ -43,12 +45,19 @@ void StatusProgress::draw(uint64_t done, uint64_t total) {
 }
 
 bool StatusProgress::proceed(uint64_t done, uint64_t total) {
-  // An Esc typed before the work or during it; the other keys stay.
-  if (stopped_ || pc_.take_typed_char(kEscChar)) {
-    stopped_ = true;
-    return false;
-  }
+  if (stopped_) return false;
+  // An Esc typed before the work or during it; the other keys stay. The
+  // keyboard is asked at the first report and then every few milliseconds
+  // at most, since each look costs the terminal a system call.
   const uint64_t now = pc_.elapsed_ms();
+  if (!asked_ || now - asked_ms_ >= kAskEveryMs) {
+    asked_ = true;
+    asked_ms_ = now;
+    if (pc_.take_typed_char(kEscChar)) {
+      stopped_ = true;
+      return false;
+    }
+  }
   if (now - started_ms_ < quiet_ms_) return true;
   if (shown_percent_ >= 0 && now - drawn_ms_ < kRedrawEveryMs) return true;
   drawn_ms_ = now;

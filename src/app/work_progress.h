@@ -47,7 +47,9 @@ class StatusProgress final : public WorkProgress {
   uint64_t quiet_ms_ = kQuietWorkMs;
   uint64_t started_ms_ = 0;
   uint64_t drawn_ms_ = 0;
+  uint64_t asked_ms_ = 0;  // when the keyboard was last asked for Esc
   int shown_percent_ = -1;
+  bool asked_ = false;
   bool stopped_ = false;
 };
 

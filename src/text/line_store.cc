@@ -229,10 +229,12 @@ void LineStore::push(const Record& r) {
   if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
     chunks_.emplace_back(&pool_).reserve(kChunkLines);
     chunks_.back().settled = true;
+    chunks_.back().may_hold_blank = false;
     starts_.push_back(count_);
   }
   Chunk& chunk = chunks_.back();
   if (r.blank && !chunk.empty() && chunk.back().blank) chunk.settled = false;
+  if (r.blank) chunk.may_hold_blank = true;
   chunk.push_back(r);
   ++count_;
 }
@@ -298,6 +300,7 @@ size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, siz
     longest = std::max(longest, length + 1);
     const bool blank = length <= 10 && is_blank(text);
     if (blank && !chunk->empty() && chunk->back().blank) chunk->settled = false;
+    if (blank) chunk->may_hold_blank = true;
     chunk->push_back(Record{text, static_cast<uint32_t>(length + 1),
                             cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false, blank});
     ++count_;
@@ -731,6 +734,11 @@ int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
   return compact(
       0,
       [&](Chunk& chunk, size_t at) {
+        // A chunk with no blank line loses none, and ends no run.
+        if (at == 0 && !chunk.may_hold_blank) {
+          previous_blank = false;
+          return chunk.size();
+        }
         // A settled chunk can lose only its first line, to the one before it.
         if (at == 0 && chunk.settled && !(previous_blank && chunk.front().blank)) {
           previous_blank = chunk.back().blank;
@@ -785,6 +793,7 @@ void LineStore::put_back(std::deque<Removed>& removed) {
     const auto [k, at] = locate(first);
     chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
     chunks_[k].settled = false;
+    if (removed[0].record.blank) chunks_[k].may_hold_blank = true;
     renumber(k);
     return;
   }

@@ -237,9 +237,13 @@ class LineStore {
   };
   // `settled`: Alt-W's walk has left no blank line after another in the
   // chunk, and nothing has changed it since, so that the walk can skip it.
+  // `may_hold_blank`: false only while no blank line has gone into the
+  // chunk since it was made; deletions never add one, so the note stays
+  // true to the chunk through them and Alt-W skips such a chunk whole.
   struct Chunk : std::pmr::vector<Record> {
     using std::pmr::vector<Record>::vector;
     bool settled = false;
+    bool may_hold_blank = true;
   };
   // Where the chunks of records live: once a text is long, each full chunk
   // is carved from large blocks of the machine's heap (faulted in ahead, as

@@ -2,6 +2,8 @@
 // kind of step, and work stopped by its progress.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <functional>
 #include <string>
 
@@ -285,6 +287,54 @@ TEST_F(LargeTableTest, AltWFindsTheBlankLinesEachChangeMadeNeighbours) {
               static_cast<int64_t>(before.size() - want.size()))
         << what;
     EXPECT_EQ(table(), want) << what;
+  }
+}
+
+// Chunks that never held a blank line are skipped whole; blank lines that a
+// merge, an append or an undo brings into them must still be found. Random
+// changes over a text whose blank lines stand in a few chunks only, each
+// followed by Alt-W, against a squeeze of the whole table.
+TEST_F(LargeTableTest, AltWFindsBlankLinesBroughtIntoChunksThatHadNone) {
+  store.set_capacity(kNoLineLimit);
+  std::string text;
+  for (int i = 0; i < 13000; ++i) {
+    const bool blank = i >= 8500 && i < 9500 && i % 3 != 0;
+    text += blank ? "\n" : "t" + std::to_string(i) + "\n";
+  }
+  m.write_file("blanks.txt", "\n \n\n");
+  SubstringMatcher sevens("7", true);
+  NoProgress quiet;
+  std::mt19937 random(20270102);
+  load(text);
+  for (int step = 0; step < 100; ++step) {
+    const int64_t count = store.count();
+    const int64_t at = static_cast<int64_t>(random() % static_cast<uint64_t>(count));
+    switch (random() % 6) {
+      case 0:
+        store.delete_line(at);
+        break;
+      case 1:
+        store.remove_block(at, std::min(at + 50, count - 1), count);
+        break;
+      case 2:
+        (void)store.merge_file("blanks.txt", at, count);
+        break;
+      case 3:
+        (void)store.append_file("blanks.txt");
+        break;
+      case 4:
+        store.undo();
+        break;
+      case 5:
+        if (step % 25 == 0) store.remove_lines_holding(at, sevens, quiet);
+        break;
+    }
+    const Lines before = table();
+    const Lines want = squeezed(before);
+    ASSERT_EQ(store.remove_repeated_blank_lines(),
+              static_cast<int64_t>(before.size() - want.size()))
+        << step;
+    ASSERT_EQ(table(), want) << step;
   }
 }
 
