@@ -52,8 +52,8 @@ class Kivo {
 
   int run(std::vector<std::string>& args);
 
-  // Start-up steps 4 to 7: where the configuration file is, and the record
-  // read from it or defaulted.
+  // Where the configuration file is, and the record read from it or
+  // defaulted.
   void locate_configuration();
   // Looks for the file in the directories of PATH; copies the first
   // directory that holds it into dest (kNameBufferBytes) and returns dest, or
