@@ -15,6 +15,11 @@ constexpr size_t kFirstBlockBytes = size_t{64} << 10;
 // 64 KB, doubled four times; past those, blocks of 8 MB.
 constexpr size_t kBlockGrowthSteps = 5;
 constexpr size_t kLargeBlockBytes = size_t{8} << 20;
+// What a line of the default table adds to its bytes: a line feed and a NUL.
+constexpr size_t kAddedBytes = 2;
+// The most text the default table holds when no line has zero bytes: every
+// line a full piece.
+constexpr size_t kDefaultTableTextBytes = size_t{kDefaultLineCapacity} * (kReadChars + kAddedBytes);
 constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
 constexpr char kCtrlZ = 0x1A;
 
@@ -129,13 +134,24 @@ LineEnd LineStore::line_end(int64_t i) const {
 
 // --- Storing -----------------------------------------------------------------
 
+char* LineStore::new_block(size_t bytes, size_t& size) {
+  if (!lifted() && blocks_.empty() && text_hint_ > 0) {
+    // A load into the default table knows how much text it can come to:
+    // one block of that, so that the text takes the memory it fills.
+    const uint64_t most = text_hint_ + kAddedBytes * static_cast<uint64_t>(capacity_);
+    size = std::max(bytes, static_cast<size_t>(std::min<uint64_t>(most, kDefaultTableTextBytes)));
+    return static_cast<char*>(pc_.heap_alloc_text(size));
+  }
+  // Blocks grow from small (a small file stays small) to large.
+  const bool large = blocks_.size() >= kBlockGrowthSteps;
+  size = std::max(bytes, large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size());
+  return static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
+}
+
 char* LineStore::room(size_t bytes) {
   if (bytes > block_left_) {
-    // Blocks grow from small (a small file stays small) to large.
-    const bool large = blocks_.size() >= kBlockGrowthSteps;
-    size_t size = large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size();
-    size = std::max(size, bytes);
-    auto* block = static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
+    size_t size = 0;
+    char* block = new_block(bytes, size);
     if (block == nullptr) return nullptr;
     blocks_.push_back(block);
     block_at_ = block;
@@ -210,6 +226,7 @@ class LineStore::Reader {
         buffer_(piece_ + 2 + kReadBytes) {
     DosFileStatus status;
     if (store.pc_.dos_handle_status(handle, status) == 0) total_ = status.size;
+    store.text_hint_ = appending ? 0 : total_;
   }
 
   LoadStatus run(const char* name) {
@@ -338,6 +355,7 @@ LoadResult LineStore::load_open(int handle, const char* name, WorkProgress& prog
   loading_ = true;
   const LoadStatus status = Reader(*this, handle, false, progress).run(name);
   loading_ = false;
+  text_hint_ = 0;
   pc_.dos_close(handle);
   note_cut(name, status, count_);
   return LoadResult{status, count_, 0};

@@ -253,6 +253,8 @@ class LineStore {
   // Stores a whole line, in pieces when it is longer than one.
   LoadStatus put_line(std::string_view bytes, LineEnd end);
   char* room(size_t bytes);
+  // A block for at least `bytes` more bytes of text, and its size.
+  char* new_block(size_t bytes, size_t& size);
   void push(const Record& r);
   void pop();
   void clear_text();
@@ -286,6 +288,7 @@ class LineStore {
   std::vector<char*> blocks_;
   char* block_at_ = nullptr;  // the free part of the last block
   size_t block_left_ = 0;
+  uint64_t text_hint_ = 0;  // the size of the file being loaded, 0 for none
   std::vector<Step> history_;
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;
