@@ -226,7 +226,6 @@ class LineStore::Reader {
         buffer_(piece_ + 2 + kReadBytes) {
     DosFileStatus status;
     if (store.pc_.dos_handle_status(handle, status) == 0) total_ = status.size;
-    store.text_hint_ = appending ? 0 : total_;
   }
 
   LoadStatus run(const char* name) {
@@ -260,10 +259,21 @@ class LineStore::Reader {
       n = before;
       end_ = true;
     }
+    if (done_ == 0 && !appending_) store_.text_hint_ = text_estimate(fresh, n);
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
     // One look at the whole buffer spares one at each line.
     zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
+  }
+
+  // What the text of a load will come to, from its first read: the file's
+  // bytes, or those of as many lines as the table holds at the length of
+  // the first ones, with a quarter more for longer lines further on.
+  uint64_t text_estimate(const char* bytes, size_t n) const {
+    const auto feeds = static_cast<uint64_t>(std::count(bytes, bytes + n, '\n'));
+    if (feeds == 0 || n >= total_ || store_.capacity_ == kNoLineLimit) return total_;
+    const uint64_t per_line = n / feeds + 1;
+    return std::min(total_, per_line * static_cast<uint64_t>(store_.capacity_) * 5 / 4);
   }
 
   LoadStatus put(std::string_view bytes, LineEnd end, const char* name) {

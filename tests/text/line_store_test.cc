@@ -104,6 +104,24 @@ TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
   }
 }
 
+TEST(LineStoreMemory, DefaultTableTakesTheTextItWillHold) {
+  // One block for a file the table holds whole, its bytes and a NUL and
+  // line feed a line; for a longer one, about what the lines it keeps come
+  // to, not the file's size.
+  for (const int lines : {2000, 50000}) {
+    Rig rig;
+    const std::string text = numbered(lines, lines == 2000 ? std::string(1000, 'w').c_str() : "l");
+    ASSERT_EQ(rig.load(text).size(), static_cast<size_t>(std::min<int>(lines, kMaxFileLines)));
+    const size_t largest = rig.m.largest_allocation();
+    if (lines == 2000) {
+      EXPECT_GE(largest, text.size());
+      EXPECT_LE(largest, text.size() + 2 * kMaxFileLines);
+    } else {
+      EXPECT_LT(largest, text.size() / 2) << text.size();
+    }
+  }
+}
+
 TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
   // Lines are kept in large blocks: with none to be had the load keeps
   // nothing; with one, what it holds but the last line. A lifted table's
@@ -125,10 +143,14 @@ TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
       m.fail_allocations_after(allocations);
       const Lines lines = load(c.text);
       EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << allocations << " " << c.capacity;
-      if (allocations == 0) EXPECT_TRUE(lines.empty());
+      if (allocations == 0) {
+        EXPECT_TRUE(lines.empty());
+      }
       ASSERT_LT(lines.size(), 2000u);
       EXPECT_EQ(lines, Lines(all.begin(), all.begin() + static_cast<long>(lines.size())));
-      if (allocations == 1) EXPECT_GT(lines.size(), 10u) << c.capacity;
+      if (allocations == 1) {
+        EXPECT_GT(lines.size(), 10u) << c.capacity;
+      }
       m.fail_allocations_after(1 << 30);
       store.free_lines();
     }
