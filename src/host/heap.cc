@@ -62,11 +62,13 @@ void* Heap::heap_alloc_large(size_t bytes) {
 }
 
 void* Heap::heap_alloc_text(size_t bytes) {
-  // Less than a huge page comes from the C library, which keeps it for the
-  // next text of the size.
+  // A small text comes from the C library, which keeps it for the next
+  // text of the size; up to a huge page, the kernel clears the pages
+  // sooner in one call than a thread starts.
+  constexpr size_t kSmallBytes = size_t{256} << 10;
   constexpr size_t kHugePageBytes = size_t{2} << 20;
   if (!allowed(bytes)) return nullptr;
-  if (bytes < kHugePageBytes) return std::malloc(bytes);
+  if (bytes < kSmallBytes) return std::malloc(bytes);
   void* block = nullptr;
   if (kept_text_ != nullptr && kept_text_bytes_ == bytes) {
     block = kept_text_;  // the same text loaded again: its pages are in
@@ -75,8 +77,12 @@ void* Heap::heap_alloc_text(size_t bytes) {
     if (filler_.joinable()) filler_.join();
     block = map_large(bytes);
     if (block == nullptr) return nullptr;
-    filling_ = block;
-    filler_ = std::thread(fault_in, block, bytes);
+    if (bytes < kHugePageBytes) {
+      fault_in(block, bytes);
+    } else {
+      filling_ = block;
+      filler_ = std::thread(fault_in, block, bytes);
+    }
   }
   kept_text_ = nullptr;
   large_.emplace(block, bytes);
