@@ -49,7 +49,6 @@ DosFiles::DosFiles(const DosFilesPorts& ports, std::string cwd)
     : files_(ports.files),
       console_(ports.console),
       clock_(ports.clock),
-      heap_(ports.heap),
       names_(ports.files, ports.environment, std::move(cwd)),
       critical_(ports.console) {}
 
@@ -273,8 +272,6 @@ DosResult DosFiles::open_path(const std::string& path, HostOpen how) {
       return {0, EISDIR};
     }
     device = st.kind == FileKind::kCharDevice;
-    // A large file opened for reading is about to be loaded line by line.
-    if (how == HostOpen::kRead && st.kind == FileKind::kRegular) heap_.expect_load(st.size);
   }
   Handle& opened = handles_[slot];
   opened = Handle{};

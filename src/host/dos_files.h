@@ -20,7 +20,6 @@
 
 #include "host/critical_errors.h"
 #include "host/dos_names.h"
-#include "host/heap.h"
 #include "host/host_files.h"
 #include "host/ports.h"
 
@@ -113,7 +112,6 @@ struct DosFilesPorts {
   Console& console;          // told of every file service; ends the program
   Environment& environment;  // HOME, the root of the one drive
   Clock& clock;              // the local time of a file's last write
-  Heap& heap;                // warned of a large file about to be read
 };
 
 class DosFiles {
@@ -278,7 +276,6 @@ class DosFiles {
   HostFiles& files_;
   Console& console_;
   Clock& clock_;
-  Heap& heap_;
   DosNames names_;
   CriticalErrors critical_;
   DiskTransferArea own_dta_;

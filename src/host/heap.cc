@@ -37,6 +37,7 @@ void fault_in(void* block, size_t bytes) {
 Heap::~Heap() {
   if (filler_.joinable()) filler_.join();
   if (spare_ != nullptr) munmap(spare_, spare_bytes_);
+  if (kept_text_ != nullptr) munmap(kept_text_, kept_text_bytes_);
   for (const auto& [block, bytes] : large_) munmap(block, bytes);
 }
 
@@ -54,13 +55,51 @@ void* Heap::heap_alloc_large(size_t bytes) {
   }
   spare_ = map_large(bytes);
   spare_bytes_ = bytes;
+  filling_ = spare_;
   if (spare_ != nullptr) filler_ = std::thread(fault_in, spare_, bytes);
   large_.emplace(block, bytes);
   return block;
 }
 
+void* Heap::heap_alloc_text(size_t bytes) {
+  // A small text comes from the C library, which keeps it for the next
+  // text of the size; up to a huge page, the kernel clears the pages
+  // sooner in one call than a thread starts.
+  constexpr size_t kSmallBytes = size_t{256} << 10;
+  constexpr size_t kHugePageBytes = size_t{2} << 20;
+  if (!allowed(bytes)) return nullptr;
+  if (bytes < kSmallBytes) return std::malloc(bytes);
+  void* block = nullptr;
+  if (kept_text_ != nullptr && kept_text_bytes_ == bytes) {
+    block = kept_text_;  // the same text loaded again: its pages are in
+  } else {
+    if (kept_text_ != nullptr) munmap(kept_text_, kept_text_bytes_);
+    if (filler_.joinable()) filler_.join();
+    block = map_large(bytes);
+    if (block == nullptr) return nullptr;
+    if (bytes < kHugePageBytes) {
+      fault_in(block, bytes);
+    } else {
+      filling_ = block;
+      filler_ = std::thread(fault_in, block, bytes);
+    }
+  }
+  kept_text_ = nullptr;
+  large_.emplace(block, bytes);
+  texts_.insert(block);
+  return block;
+}
+
 void Heap::heap_free(void* block) {
   if (const auto it = large_.find(block); it != large_.end()) {
+    if (block == filling_ && filler_.joinable()) filler_.join();
+    if (texts_.erase(block) != 0 && kept_text_ == nullptr) {
+      // Kept for a text of the size loaded next.
+      kept_text_ = block;
+      kept_text_bytes_ = it->second;
+      large_.erase(it);
+      return;
+    }
     munmap(block, it->second);
     large_.erase(it);
     return;

@@ -1,7 +1,7 @@
 // The heap behind the program's standard library: zero-filled blocks from
-// the C library's heap, and raw blocks for the lines of a loaded file from
-// the arena (arena.h), which the DOS file services warn of a large file
-// about to be read. A gate (for tests) can make allocations fail.
+// the C library's heap, raw blocks from the arena (arena.h), and blocks of
+// megabytes for a loaded file's text. A gate (for tests) can make
+// allocations fail.
 #ifndef KIVO_HOST_HEAP_H_
 #define KIVO_HOST_HEAP_H_
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/arena.h"
 
@@ -40,11 +41,13 @@ class Heap {
   // While it is filled, a second thread readies the next block of the
   // size, so that the kernel clears its pages on another core.
   void* heap_alloc_large(size_t bytes);
+  // A block of exactly `bytes` for a text about to be filled from its
+  // start; nothing is readied after it, so that a text of known size takes
+  // the memory it fills and no more. A block of megabytes is taken as huge
+  // pages and faulted in on a second thread ahead of the filler; null when
+  // no memory is left.
+  void* heap_alloc_text(size_t bytes);
   void heap_free(void* block);
-
-  // Told that a file of about `bytes` is about to be loaded line by line,
-  // so that the arena makes room ahead of the loader.
-  void expect_load(uint64_t bytes) { arena_.expect(bytes); }
 
  protected:
   // Without a gate every allocation the host can satisfy succeeds.
@@ -61,6 +64,10 @@ class Heap {
   void* spare_ = nullptr;
   size_t spare_bytes_ = 0;
   std::thread filler_;
+  void* filling_ = nullptr;  // the block `filler_` faults in
+  std::unordered_set<void*> texts_;  // heap_alloc_text's blocks among them
+  void* kept_text_ = nullptr;        // the last such block freed, its pages in
+  size_t kept_text_bytes_ = 0;
 };
 
 }  // namespace kivo

@@ -11,7 +11,7 @@ Machine::Machine(const MachinePorts& ports, std::string cwd)
     : VideoBios(ports.console),
       Keyboard(ports.console),
       Heap(ports.allocations),
-      DosFiles(DosFilesPorts{ports.files, ports.console, ports.environment, ports.clock, *this},
+      DosFiles(DosFilesPorts{ports.files, ports.console, ports.environment, ports.clock},
                std::move(cwd)),
       console_(ports.console),
       environment_(ports.environment),

@@ -29,6 +29,11 @@ constexpr size_t kFirstBlockBytes = size_t{64} << 10;
 // 64 KB, doubled four times; past those, blocks of 8 MB.
 constexpr size_t kBlockGrowthSteps = 5;
 constexpr size_t kLargeBlockBytes = size_t{8} << 20;
+// What a line of the default table adds to its bytes: a line feed and a NUL.
+constexpr size_t kAddedBytes = 2;
+// The most text the default table holds when no line has zero bytes: every
+// line a full piece.
+constexpr size_t kDefaultTableTextBytes = size_t{kDefaultLineCapacity} * (kReadChars + kAddedBytes);
 constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
 constexpr char kCtrlZ = 0x1A;
 
@@ -207,13 +212,24 @@ LineEnd LineStore::line_end(int64_t i) const {
 
 // --- Storing -----------------------------------------------------------------
 
+char* LineStore::new_block(size_t bytes, size_t& size) {
+  if (!lifted() && blocks_.empty() && text_hint_ > 0) {
+    // A load into the default table knows how much text it can come to:
+    // one block of that, so that the text takes the memory it fills.
+    const uint64_t most = text_hint_ + kAddedBytes * static_cast<uint64_t>(capacity_);
+    size = std::max(bytes, static_cast<size_t>(std::min<uint64_t>(most, kDefaultTableTextBytes)));
+    return static_cast<char*>(pc_.heap_alloc_text(size));
+  }
+  // Blocks grow from small (a small file stays small) to large.
+  const bool large = blocks_.size() >= kBlockGrowthSteps;
+  size = std::max(bytes, large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size());
+  return static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
+}
+
 char* LineStore::room(size_t bytes) {
   if (bytes > block_left_) {
-    // Blocks grow from small (a small file stays small) to large.
-    const bool large = blocks_.size() >= kBlockGrowthSteps;
-    size_t size = large ? kLargeBlockBytes : kFirstBlockBytes << blocks_.size();
-    size = std::max(size, bytes);
-    auto* block = static_cast<char*>(large ? pc_.heap_alloc_large(size) : pc_.heap_alloc_raw(size));
+    size_t size = 0;
+    char* block = new_block(bytes, size);
     if (block == nullptr) return nullptr;
     blocks_.push_back(block);
     block_at_ = block;
@@ -360,10 +376,21 @@ class LineStore::Reader {
       end_ = true;
     }
     if (!store_.high_bytes_) store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
+    if (done_ == 0 && !appending_) store_.text_hint_ = text_estimate(fresh, n);
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
     // One look at the whole buffer spares one at each line.
     zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
+  }
+
+  // What the text of a load will come to, from its first read: the file's
+  // bytes, or those of as many lines as the table holds at the length of
+  // the first ones, with a quarter more for longer lines further on.
+  uint64_t text_estimate(const char* bytes, size_t n) const {
+    const auto feeds = static_cast<uint64_t>(std::count(bytes, bytes + n, '\n'));
+    if (feeds == 0 || n >= total_ || store_.capacity_ == kNoLineLimit) return total_;
+    const uint64_t per_line = n / feeds + 1;
+    return std::min(total_, per_line * static_cast<uint64_t>(store_.capacity_) * 5 / 4);
   }
 
   LoadStatus put(std::string_view bytes, LineEnd end, const char* name) {
@@ -462,6 +489,7 @@ LoadResult LineStore::load_open(int handle, const char* name, WorkProgress& prog
   Reader reader(*this, handle, false, progress);
   const LoadStatus status = reader.run(name);
   loading_ = false;
+  text_hint_ = 0;
   pc_.dos_close(handle);
   note_cut(name, status, count_);
   return LoadResult{status, count_, 0, reader.bytes_read()};

@@ -306,6 +306,8 @@ class LineStore {
   // chunk and the count stays below `limit`; returns where it stopped.
   size_t store_plain_lines(const char* data, size_t at, size_t end, size_t piece, int64_t limit);
   char* room(size_t bytes);
+  // A block for at least `bytes` more bytes of text, and its size.
+  char* new_block(size_t bytes, size_t& size);
   void push(const Record& r);
   void pop();
   void clear_text();
@@ -340,6 +342,7 @@ class LineStore {
   std::vector<char*> blocks_;
   char* block_at_ = nullptr;  // the free part of the last block
   size_t block_left_ = 0;
+  uint64_t text_hint_ = 0;  // the size of the file being loaded, 0 for none
   std::vector<Step> history_;
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;

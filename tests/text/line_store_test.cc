@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -121,21 +122,56 @@ TEST_F(LineStoreTest, TableHoldsAtMost9998Lines) {
   }
 }
 
+TEST(LineStoreMemory, DefaultTableTakesTheTextItWillHold) {
+  // One block for a file the table holds whole, its bytes and a NUL and
+  // line feed a line; for a longer one, about what the lines it keeps come
+  // to, not the file's size.
+  for (const int lines : {2000, 50000}) {
+    Rig rig;
+    const std::string text = numbered(lines, lines == 2000 ? std::string(1000, 'w').c_str() : "l");
+    ASSERT_EQ(rig.load(text).size(), static_cast<size_t>(std::min<int>(lines, kMaxFileLines)));
+    const size_t largest = rig.m.largest_allocation();
+    if (lines == 2000) {
+      EXPECT_GE(largest, text.size());
+      EXPECT_LE(largest, text.size() + 2 * kMaxFileLines);
+    } else {
+      EXPECT_LT(largest, text.size() / 2) << text.size();
+    }
+  }
+}
+
 TEST_F(LineStoreTest, NoMemoryGivesUpTheLastLineAndStops) {
   // Lines are kept in large blocks: with none to be had the load keeps
-  // nothing; with one, what it holds but the last line.
-  const std::string text = numbered(2000, std::string(100, 'l').c_str());
-  for (int allocations : {0, 1}) {
-    m.fail_allocations_after(allocations);
-    const Lines lines = load(text);
-    EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << allocations;
-    if (allocations == 0) EXPECT_TRUE(lines.empty());
-    ASSERT_LT(lines.size(), 2000u);
-    const Lines all = split_lines(text);
-    EXPECT_EQ(lines, Lines(all.begin(), all.begin() + static_cast<long>(lines.size())));
-    if (allocations == 1) EXPECT_GT(lines.size(), 10u);
-    m.fail_allocations_after(1 << 30);
-    store.free_lines();
+  // nothing; with one, what it holds but the last line. A lifted table's
+  // blocks grow from small; the default table's first block is the size of
+  // the file's text, which lines holding zero bytes (kept twice: as shown
+  // and as read) outgrow.
+  std::string zeros;
+  for (int i = 1; i <= 2000; ++i) zeros += std::string(60, 'z') + '\0' + std::to_string(i) + "\n";
+  const struct {
+    int64_t capacity;
+    std::string text;
+  } cases[] = {{kNoLineLimit, numbered(2000, std::string(100, 'l').c_str())},
+               {kDefaultLineCapacity, zeros}};
+  for (const auto& c : cases) {
+    store.set_capacity(c.capacity);
+    Lines all = split_lines(c.text);
+    for (std::string& line : all) std::replace(line.begin(), line.end(), '\0', '\x01');
+    for (int allocations : {0, 1}) {
+      m.fail_allocations_after(allocations);
+      const Lines lines = load(c.text);
+      EXPECT_EQ(loaded.status, LoadStatus::kOutOfMemory) << allocations << " " << c.capacity;
+      if (allocations == 0) {
+        EXPECT_TRUE(lines.empty());
+      }
+      ASSERT_LT(lines.size(), 2000u);
+      EXPECT_EQ(lines, Lines(all.begin(), all.begin() + static_cast<long>(lines.size())));
+      if (allocations == 1) {
+        EXPECT_GT(lines.size(), 10u) << c.capacity;
+      }
+      m.fail_allocations_after(1 << 30);
+      store.free_lines();
+    }
   }
 }
 

@@ -415,8 +415,9 @@ void HeadlessMachine::write_stream(int fd, std::string_view bytes) {
   (fd == 2 ? stderr_ : stdout_).append(bytes);
 }
 
-bool HeadlessMachine::allow(size_t) {
+bool HeadlessMachine::allow(size_t bytes) {
   ++allocations_;
+  largest_allocation_ = std::max(largest_allocation_, bytes);
   if (!allocations_left_) return true;
   if (*allocations_left_ == 0) return false;
   --*allocations_left_;

@@ -258,6 +258,8 @@ class HeadlessMachine : private HeadlessHost,
   void fail_allocations_after(int count) { allocations_left_ = count; }
   // Heap allocations asked for so far (failed ones included).
   int64_t allocations() const { return allocations_; }
+  // The largest of them, in bytes.
+  size_t largest_allocation() const { return largest_allocation_; }
 
  private:
   // The console: keys from the queue, the display and streams kept for the
@@ -289,6 +291,7 @@ class HeadlessMachine : private HeadlessHost,
   std::vector<WindowScroll> scrolls_;
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
+  size_t largest_allocation_ = 0;
   int64_t allocations_ = 0;  // a machine kept for millions of inputs passes 2^31
 
   mutable std::mutex mu_;
