@@ -28,7 +28,6 @@ size_t round_up(size_t n, size_t to) {
 // size (0 for none).
 
 Arena::~Arena() {
-  finish_prefault();
   if (mapping_ != nullptr) {
     ASAN_UNPOISON_MEMORY_REGION(base_, committed_);
     munmap(mapping_, mapping_bytes_);
@@ -54,29 +53,6 @@ bool Arena::reserve() {
     (void)madvise(base_ + kStepBytes, reserve_ - kStepBytes, MADV_HUGEPAGE);
   }
   return true;
-}
-
-void Arena::finish_prefault() {
-  if (prefault_.joinable()) prefault_.join();
-}
-
-void Arena::expect(size_t bytes) {
-  if (bytes <= kStepBytes || !reserve()) return;
-  finish_prefault();
-  // The steps the loader's blocks will reach, no further: the commit would
-  // fault them in whole anyway.
-  const size_t from = std::max(committed_, kStepBytes);
-  const size_t to = std::min(round_up(top_ + std::min(bytes, kLargestHint), kStepBytes), reserve_);
-  if (to <= from) return;
-  uint8_t* start = base_ + from;
-  const size_t length = to - from;
-  // Only the kernel's page tables are touched: the arena's own state stays
-  // the loader's, and a step faulted in twice costs nothing more.
-  prefault_ = std::thread([start, length] {
-    for (size_t at = 0; at < length; at += kStepBytes) {
-      (void)madvise(start + at, std::min(kStepBytes, length - at), MADV_POPULATE_WRITE);
-    }
-  });
 }
 
 bool Arena::commit(size_t end) {

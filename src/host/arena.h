@@ -18,7 +18,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 namespace kivo {
 
@@ -38,15 +37,6 @@ class Arena {
   // Gives a block back; false when the block is not the arena's.
   bool release(void* block);
 
-  // Told that about `bytes` more are about to be taken (a large file is
-  // being loaded): a second thread faults that much of the arena in ahead
-  // of the loader, so that the kernel clears the fresh pages on another
-  // core. Never more than kLargestHint; nothing while one is under way.
-  void expect(size_t bytes);
-  static constexpr size_t kLargestHint = size_t{12} << 20;
-  // Waits until that thread is done (the destructor does too).
-  void finish_prefault();
-
   size_t committed_bytes() const { return committed_; }
   size_t live_blocks() const { return live_; }
 
@@ -63,7 +53,6 @@ class Arena {
   size_t take_larger(size_t total);
 
   size_t reserve_;
-  std::thread prefault_;
   uint8_t* base_ = nullptr;  // 2 MB aligned; blocks are offsets from it
   void* mapping_ = nullptr;
   size_t mapping_bytes_ = 0;

@@ -64,7 +64,7 @@ class Heap {
   void* spare_ = nullptr;
   size_t spare_bytes_ = 0;
   std::thread filler_;
-  void* filling_ = nullptr;  // the block `filler_` faults in
+  void* filling_ = nullptr;          // the block `filler_` faults in
   std::unordered_set<void*> texts_;  // heap_alloc_text's blocks among them
   void* kept_text_ = nullptr;        // the last such block freed, its pages in
   size_t kept_text_bytes_ = 0;

@@ -539,10 +539,10 @@ LoadResult LineStore::append_file(const char* name) {
   const LoadStatus status = Reader(*this, handle, true, quiet).run(name);
   pc_.dos_close(handle);
   if (count_ > before) {
-    history_.push_back(Step{{}, before, count_ - before});
+    history_.push_back(Step{{}, before, count_ - before, {}});
   } else if (count_ < before && last) {
     // No memory for the first line: the last line held was given up.
-    history_.push_back(Step{{Removed{count_, *last}}, 0, 0});
+    history_.push_back(Step{{Removed{count_, *last}}, 0, 0, {}});
   }
   note_cut(name, status, count_ - before);
   return LoadResult{status, count_ - before, 0};
@@ -645,7 +645,7 @@ int64_t LineStore::delete_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
   Chunk& chunk = chunks_[k];
-  history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0});
+  history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0, {}});
   chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
   chunk.settled = false;
   renumber(k);

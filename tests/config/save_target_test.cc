@@ -51,10 +51,6 @@ Settings record() {
   return s;
 }
 
-std::string as_string(const Settings& s) {
-  return std::string(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size());
-}
-
 struct Save {
   SettingsSave result;
   int error;

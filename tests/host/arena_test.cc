@@ -3,8 +3,6 @@
 #include "host/arena.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -25,57 +23,6 @@ bool intact(const Held& h) {
     if (h.p[i] != h.fill) return false;
   }
   return true;
-}
-
-// The pages of the arena's range that are in memory.
-size_t resident_bytes(const uint8_t* base, size_t length) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> in((length + page - 1) / page);
-  if (mincore(const_cast<uint8_t*>(base), length, in.data()) != 0) return 0;
-  size_t n = 0;
-  for (unsigned char c : in) n += (c & 1) * page;
-  return n;
-}
-
-// Whether the host faults pages in when advised to: Linux from 5.14 does,
-// an emulator such as qemu-user takes the advice and ignores it.
-bool host_faults_in_on_advice() {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return false;
-  const bool in = madvise(p, page, MADV_POPULATE_WRITE) == 0 &&
-                  resident_bytes(static_cast<const uint8_t*>(p), page) == page;
-  munmap(p, page);
-  return in;
-}
-
-// Told of a large load, the arena faults in the steps it will need, and no
-// more, before the blocks are taken; the blocks then hold what is put there.
-TEST(Arena, AnExpectedLoadIsFaultedInAheadAndNoFurther) {
-  if (!host_faults_in_on_advice()) GTEST_SKIP() << "the host does not fault pages in on advice";
-  Arena arena;
-  auto* first = static_cast<uint8_t*>(arena.allocate(16));
-  ASSERT_NE(first, nullptr);
-  const size_t expected = size_t{5} << 20;
-  arena.expect(expected);
-  arena.finish_prefault();
-  const uint8_t* base = first - 8;  // the first block's data starts 8 bytes in
-  const size_t reach = (expected + Arena::kStepBytes) / Arena::kStepBytes * Arena::kStepBytes;
-  // Past the first step, which fills as it is used, everything up to the
-  // expected end is in memory, and nothing beyond it.
-  EXPECT_EQ(resident_bytes(base + Arena::kStepBytes, reach - Arena::kStepBytes),
-            reach - Arena::kStepBytes);
-  EXPECT_EQ(resident_bytes(base + reach, Arena::kStepBytes * 4), 0u);
-
-  std::vector<Held> held;
-  for (size_t taken = 0; taken < expected; taken += 1000) {
-    auto* p = static_cast<uint8_t*>(arena.allocate(1000));
-    ASSERT_NE(p, nullptr);
-    std::memset(p, static_cast<int>(held.size() % 251), 1000);
-    held.push_back({p, 1000, static_cast<uint8_t>(held.size() % 251)});
-  }
-  for (const Held& h : held) ASSERT_TRUE(intact(h));
-  EXPECT_LE(arena.committed_bytes(), reach + Arena::kStepBytes);
 }
 
 TEST(Arena, BlocksKeepTheirBytesThroughAllocationsAndReleasesInAnyOrder) {
