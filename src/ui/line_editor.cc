@@ -158,29 +158,6 @@ struct Field {
     }
     redraw(true);
   }
-
-  // Reads keys until Enter or Esc and returns which.
-  int16_t edit() {
-    Machine& pc = scr.pc();
-    for (bool first_key = true;; first_key = false) {
-      place_cursor();
-      const uint8_t key = pc.dos_read_key();
-      if (key == kEscChar) return kEditEsc;
-      // The first typed character replaces the text from the cursor on.
-      if (first_key && key != 0 && key != kEnterChar) {
-        clear_from(index);
-        redraw(false);
-      }
-      if (key == kEnterChar) return kEditEnter;
-      if (key == kBackspaceChar) {
-        backspace();
-      } else if (key != 0) {
-        type(key);
-      } else {
-        extended(pc.dos_read_key());
-      }
-    }
-  }
 };
 
 // The same editor for a keyboard that types UTF-8 (code page 65001): the
@@ -313,30 +290,37 @@ struct Utf8Field {
     redraw(true);
   }
 
-  int16_t edit() {
-    Machine& pc = scr.pc();
-    for (bool first_key = true;; first_key = false) {
-      place_cursor();
-      const uint8_t key = pc.dos_read_key();
-      if (key == kEscChar) return kEditEsc;
-      if (first_key && key != 0 && key != kEnterChar) {
-        clear_from(index);
-        redraw(false);
-      }
-      if (key == kEnterChar) return kEditEnter;
-      if (key == kBackspaceChar) {
-        const size_t p = prev(index);
-        erase(p, index);
-        index = p;
-        redraw(true);
-      } else if (key != 0) {
-        type(key);
-      } else {
-        extended(pc.dos_read_key());
-      }
-    }
+  void backspace() {
+    const size_t p = prev(index);
+    erase(p, index);
+    index = p;
+    redraw(true);
   }
 };
+
+// Reads keys into the field until Enter or Esc and returns which.
+template <typename AnyField>
+int16_t edit_keys(AnyField& f) {
+  Machine& pc = f.scr.pc();
+  for (bool first_key = true;; first_key = false) {
+    f.place_cursor();
+    const uint8_t key = pc.dos_read_key();
+    if (key == kEscChar) return kEditEsc;
+    // The first typed character replaces the text from the cursor on.
+    if (first_key && key != 0 && key != kEnterChar) {
+      f.clear_from(f.index);
+      f.redraw(false);
+    }
+    if (key == kEnterChar) return kEditEnter;
+    if (key == kBackspaceChar) {
+      f.backspace();
+    } else if (key != 0) {
+      f.type(key);
+    } else {
+      f.extended(pc.dos_read_key());
+    }
+  }
+}
 
 }  // namespace
 
@@ -360,7 +344,7 @@ int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, 
     if (keep != 0) f.index = f.length();
     f.redraw(true);
     set_shape(scr, false);
-    result = f.edit();
+    result = edit_keys(f);
   } else {
     Field f{scr, buffer, width, limit};
     f.row = row;
@@ -368,7 +352,7 @@ int16_t edit_line(Screen& scr, char* buffer, int16_t max_length, int16_t width, 
     if (keep != 0) f.to_end();
     f.redraw(true);
     f.set_cursor_shape();
-    result = f.edit();
+    result = edit_keys(f);
   }
   set_shape(scr, true);
   scr.bios_set_cursor(scr.park_row(), 0);
