@@ -334,10 +334,12 @@ bool Viewer::text_is_utf8(int64_t line_count) const {
   // its own, which may part a character: a piece's unfinished last
   // character is checked with the continuation bytes that start the next.
   std::string carry;
+  std::string text;  // reused, so that the walk allocates only for the longest line
   for (int64_t i = 0; i < line_count; ++i) {
     const char* line = lines_.line(i);
     if (line == nullptr) continue;
-    std::string text = carry + line;
+    text.assign(carry);
+    text.append(line);
     carry.clear();
     const char* next = i + 1 < line_count ? lines_.line(i + 1) : nullptr;
     if (next != nullptr && (static_cast<uint8_t>(next[0]) & 0xC0) == 0x80 && text.size() > 1 &&
