@@ -55,6 +55,15 @@ size_t utf8_columns(std::string_view line) {
   size_t columns = 0;
   bool base = false;  // a printable character before, for a mark to sit on
   for (size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<uint8_t>(line[i]);
+    if (byte < 0x80) {
+      // ASCII, the common case, without decoding: one cell, printable or
+      // shown as a control's glyph.
+      ++columns;
+      base = byte >= 0x20 && byte != 0x7F;
+      ++i;
+      continue;
+    }
     const Utf8Char c = decode_utf8(line, i);
     i += static_cast<size_t>(c.length);
     const bool printable = c.valid && c.cp >= 0x20 && c.cp != 0x7F;
