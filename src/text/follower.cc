@@ -148,7 +148,7 @@ bool Follower::take_bytes(std::string_view bytes, FollowReport& report, int64_t&
   return false;
 }
 
-bool Follower::read_on(FollowReport& report, int64_t& line_count) {
+bool Follower::read_on(FollowReport& report, int64_t& line_count, bool take_back) {
   char buf[kReadBytes];
   for (uint64_t done = 0; done < kLookBytes;) {
     const DosResult got = pc_.dos_read(handle_, buf, kReadBytes);
@@ -157,6 +157,15 @@ bool Follower::read_on(FollowReport& report, int64_t& line_count) {
       return false;
     }
     if (got.value <= 0) return false;
+    if (take_back) {
+      // Only once more has come is the line shown unfinished taken back, to
+      // be read again from its start with what follows it: a read that
+      // fails first leaves it shown.
+      take_back = false;
+      pc_.dos_seek(handle_, -static_cast<int32_t>(got.value), kFromHere);
+      take_back_unfinished(report, line_count);
+      continue;
+    }
     const size_t n = static_cast<size_t>(got.value);
     done += n;
     report.grew = true;
@@ -190,10 +199,10 @@ FollowReport Follower::look(int64_t& line_count) {
       (named.device != device_ || named.inode != inode_)) {
     // Rotated: what was written to the old file before it went is read
     // first.
-    take_back_unfinished(report, line_count);
-    while (read_on(report, line_count)) {
-    }
+    for (bool take_back = true; read_on(report, line_count, take_back);) take_back = false;
     if (report.added.status != LoadStatus::kComplete) return cut_short(report);
+    // Its last line has ended with it, whether or not a new file is there.
+    add(lines_.finish_arriving(), report, line_count);
     stop();
     if (open_name()) restart(report, FollowChange::kReplaced, line_count);
   }
@@ -206,8 +215,7 @@ FollowReport Follower::look(int64_t& line_count) {
     pc_.dos_seek(handle_, 0, kFromStart);
     restart(report, FollowChange::kCut, line_count);
   }
-  if (status.size > position_) take_back_unfinished(report, line_count);
-  report.more = read_on(report, line_count);
+  report.more = read_on(report, line_count, status.size > position_);
   if (report.added.status == LoadStatus::kComplete && !report.more) {
     show_unfinished(report, line_count);
   }

@@ -67,7 +67,9 @@ class Follower {
 
  private:
   // Reads on from the position, at most kLookBytes: false at the file's end.
-  bool read_on(FollowReport& report, int64_t& line_count);
+  // take_back: the last line shown unfinished is read again from its start
+  // once more bytes have come.
+  bool read_on(FollowReport& report, int64_t& line_count, bool take_back = false);
   // Opens the name and notes which file it is; false when it cannot be opened.
   bool open_name();
   // Notes the table's last line as one that stands for now when what was

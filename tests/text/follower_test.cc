@@ -53,6 +53,29 @@ TEST(Follower, AddsTheLinesThatArriveAndFinishesAnUnfinishedOneWhenItsEndComes) 
   EXPECT_TRUE(rig.follower.active());  // a file another program writes has no end
 }
 
+// A read that fails while a last line waits for its end, or once a rotated
+// log's new name cannot be opened, leaves that line in the text.
+TEST(Follower, AnUnfinishedLastLineStaysWhenTheNextReadFailsOrTheNewFileIsMissing) {
+  {
+    FollowRig rig;
+    rig.follow("a\nhalf");
+    rig.m.append_file("log.txt", " more\n");
+    rig.m.fail_host_call(HostCall::kRead, EIO, 8);
+    const FollowReport r = rig.look();
+    EXPECT_EQ(r.added.status, LoadStatus::kReadFault);
+    EXPECT_EQ(rig.table(), (Lines{"a\n", "half\n"}));
+  }
+  {
+    FollowRig rig;
+    rig.follow("a\nhalf");
+    rig.m.append_file("log.txt", " more");
+    rig.m.rename_file("log.txt", "log.txt.1");  // rotated, and no new log yet
+    rig.m.fail_host_call(HostCall::kOpen, ENOENT, 8, "log.txt");
+    rig.look();
+    EXPECT_EQ(rig.table(), (Lines{"a\n", "half more\n"}));
+  }
+}
+
 TEST(Follower, ALastLineLoadedWithoutItsEndIsFinishedByWhatArrives) {
   FollowRig rig;
   rig.follow("a\nhalf a li");
