@@ -232,12 +232,15 @@ struct Utf8Field {
 
   // A whole character typed at the cursor; the bell when it does not fit.
   void put(std::string_view ch) {
-    if (!insert && index < length()) erase(index, next(index));
-    const size_t len = length();
-    if (len + ch.size() > static_cast<size_t>(limit)) {
+    // Overwriting, the character under the cursor makes room; it goes only
+    // once the new one is known to fit.
+    const size_t replaced = !insert && index < length() ? next(index) - index : 0;
+    if (length() - replaced + ch.size() > static_cast<size_t>(limit)) {
       scr.pc().dos_direct_output(kBell);
       return;
     }
+    if (replaced > 0) erase(index, index + replaced);
+    const size_t len = length();
     std::memmove(text + index + ch.size(), text + index, len - index + 1);
     std::memcpy(text + index, ch.data(), ch.size());
     index += ch.size();

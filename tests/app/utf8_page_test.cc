@@ -159,6 +159,19 @@ TEST_F(Utf8PageTest, TheLineEditorEditsWholeCharacters) {
   EXPECT_EQ(current(), "   10");
 }
 
+// Overwriting in a full field, a character with more bytes than the one
+// under the cursor does not fit: the bell, and the text as it was.
+TEST_F(Utf8PageTest, AWiderCharacterThatDoesNotFitOverwritesNothing) {
+  open("\xc3\xb1\n" + numbered(9) + std::string(254, 'a') + "\n");  // a UTF-8 page
+  m.press("f");
+  m.type_utf8(std::string(255, 'a'));  // the field's limit
+  m.press("Home");
+  m.type_utf8("\xe4\xb8\xad");
+  m.press("Enter");
+  // All 255 letters are still there: no line holds them.
+  EXPECT_NE(m.screen().find("Could not find"), std::string::npos) << m.screen();
+}
+
 // The export writes the lines' own bytes, and a name typed in a UTF-8 page
 // is the host's name: "café.txt" on the disk.
 TEST_F(Utf8PageTest, ExportWritesTheBytesToTheNameAsTyped) {
