@@ -60,6 +60,10 @@ std::string last_columns(std::string_view text, size_t columns) {
   return std::string(utf8_tail(text, columns));
 }
 
+std::string first_columns(std::string_view text, size_t columns) {
+  return std::string(utf8_head(text, columns));
+}
+
 std::string fitted_name(std::string_view name, size_t width, bool utf8) {
   if (utf8) return fitted_utf8_name(name, width);
   if (name.size() <= width) return std::string(name);

@@ -37,6 +37,9 @@ std::string fitted_name(std::string_view name, size_t width, bool utf8 = false);
 
 // The last `columns` screen columns of UTF-8 text, whole characters.
 std::string last_columns(std::string_view text, size_t columns);
+// The first characters of UTF-8 text that take at most `columns` screen
+// columns.
+std::string first_columns(std::string_view text, size_t columns);
 
 }  // namespace kivo
 

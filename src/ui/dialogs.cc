@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos/long_names.h"
 #include "host/keys.h"
+#include "host/unicode.h"
 #include "ui/line_editor.h"
 
 namespace kivo {
@@ -135,7 +137,10 @@ uint16_t Dialogs::dlg_message_utf8(int16_t wait, int16_t row, std::string_view t
   scr_.set_text_attr(settings_.dialog_attr());
   dlg_frame(row);
   scr_.scr_goto(static_cast<int16_t>(row + 1), kTextColumn);
-  scr_.scr_puts_utf8(text);
+  // As box_text does, in screen columns: cut with "..." at the box's edge.
+  std::string shown = one_row(first_columns(text, kBoxTextWidth + 1));
+  if (utf8_columns(shown) > kBoxTextWidth) shown = first_columns(shown, kBoxTextWidth - 3) + "...";
+  scr_.scr_puts_utf8(shown);
   return wait != 0 ? wait_key(nullptr) : 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "config/config_file.h"
 #include "host/testing/headless.h"
+#include "host/unicode.h"
 
 namespace kivo {
 namespace {
@@ -133,6 +134,28 @@ TEST_F(DialogsTest, MessageWithoutWaitDrawsTheBoxInTheDialogColourAndKeepsIt) {
   EXPECT_TRUE(area_in(10, 12, 0, 1, kNormalAttr));
   EXPECT_TRUE(area_in(10, 12, 78, 79, kNormalAttr));
   EXPECT_EQ(scr.text_attr(), kDialog);
+}
+
+// A UTF-8 text longer than the box (Alt-M's strings, a long name) is cut
+// with "..." at the box's edge, counted in screen columns.
+TEST(Utf8Dialogs, AMessageLongerThanTheBoxIsCutAtItsEdge) {
+  HeadlessMachine::Options utf8;
+  utf8.display_code_page = kCodePageUtf8;
+  HeadlessMachine m{HeadlessMachine::in_memory(utf8)};
+  Screen scr{m};
+  int16_t marker_row = 0, applied_style = 0;
+  Settings settings;
+  default_settings(settings, "", MarkerState{marker_row, applied_style});
+  ASSERT_EQ(scr.scr_init(), ScreenStatus::kOk);
+  Dialogs dlg{scr, settings};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\xe4\xb8\xad" + std::to_string(i) + "  ";  // 中0  中1 ...
+  dlg.dlg_message_utf8(0, 10, text);
+  const std::string row = m.row(11);
+  EXPECT_NE(row.find("..."), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.size() - 5), "\xe2\x95\x91  ") << row;  // the frame where it stands
+  EXPECT_EQ(utf8_columns(row), 80u) << row;
+  EXPECT_EQ(m.row(11).substr(0, 2), "  ");  // the page's columns left of the box stay
 }
 
 TEST_F(DialogsTest, WaitKeyWritesInTheCurrentAttributeAndReturnsExtendedCodes) {
