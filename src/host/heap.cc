@@ -1,5 +1,6 @@
 #include "host/heap.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -34,8 +35,41 @@ void fault_in(void* block, size_t bytes) {
 
 }  // namespace
 
+void PageFiller::start(void* block, size_t bytes) {
+  join();
+  block_ = block;
+  bytes_ = bytes;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) {
+    fault_in(block, bytes);
+    return;
+  }
+  cpu_set_t elsewhere;
+  const int here = sched_getcpu();
+  if (here >= 0 && sched_getaffinity(0, sizeof elsewhere, &elsewhere) == 0 &&
+      CPU_ISSET(here, &elsewhere) && CPU_COUNT(&elsewhere) > 1) {
+    CPU_CLR(here, &elsewhere);
+    (void)pthread_attr_setaffinity_np(&attr, sizeof elsewhere, &elsewhere);
+  }
+  running_ = pthread_create(&thread_, &attr, fill, this) == 0;
+  pthread_attr_destroy(&attr);
+  if (!running_) fault_in(block, bytes);
+}
+
+void PageFiller::join() {
+  if (!running_) return;
+  pthread_join(thread_, nullptr);
+  running_ = false;
+}
+
+void* PageFiller::fill(void* filler) {
+  auto* f = static_cast<PageFiller*>(filler);
+  fault_in(f->block_, f->bytes_);
+  return nullptr;
+}
+
 Heap::~Heap() {
-  if (filler_.joinable()) filler_.join();
+  filler_.join();
   if (spare_ != nullptr) munmap(spare_, spare_bytes_);
   if (kept_text_ != nullptr) munmap(kept_text_, kept_text_bytes_);
   for (const auto& [block, bytes] : large_) munmap(block, bytes);
@@ -43,7 +77,7 @@ Heap::~Heap() {
 
 void* Heap::heap_alloc_large(size_t bytes) {
   if (!allowed(bytes)) return nullptr;
-  if (filler_.joinable()) filler_.join();
+  filler_.join();
   void* block = nullptr;
   if (spare_ != nullptr && spare_bytes_ == bytes) {
     block = spare_;
@@ -56,33 +90,27 @@ void* Heap::heap_alloc_large(size_t bytes) {
   spare_ = map_large(bytes);
   spare_bytes_ = bytes;
   filling_ = spare_;
-  if (spare_ != nullptr) filler_ = std::thread(fault_in, spare_, bytes);
+  if (spare_ != nullptr) filler_.start(spare_, bytes);
   large_.emplace(block, bytes);
   return block;
 }
 
 void* Heap::heap_alloc_text(size_t bytes) {
   // A small text comes from the C library, which keeps it for the next
-  // text of the size; up to a huge page, the kernel clears the pages
-  // sooner in one call than a thread starts.
+  // text of the size.
   constexpr size_t kSmallBytes = size_t{256} << 10;
-  constexpr size_t kHugePageBytes = size_t{2} << 20;
   if (!allowed(bytes)) return nullptr;
   if (bytes < kSmallBytes) return std::malloc(bytes);
   void* block = nullptr;
   if (kept_text_ != nullptr && kept_text_bytes_ == bytes) {
     block = kept_text_;  // the same text loaded again: its pages are in
   } else {
+    filler_.join();
     if (kept_text_ != nullptr) munmap(kept_text_, kept_text_bytes_);
-    if (filler_.joinable()) filler_.join();
     block = map_large(bytes);
     if (block == nullptr) return nullptr;
-    if (bytes < kHugePageBytes) {
-      fault_in(block, bytes);
-    } else {
-      filling_ = block;
-      filler_ = std::thread(fault_in, block, bytes);
-    }
+    filling_ = block;
+    filler_.start(block, bytes);
   }
   kept_text_ = nullptr;
   large_.emplace(block, bytes);
@@ -92,7 +120,7 @@ void* Heap::heap_alloc_text(size_t bytes) {
 
 void Heap::heap_free(void* block) {
   if (const auto it = large_.find(block); it != large_.end()) {
-    if (block == filling_ && filler_.joinable()) filler_.join();
+    if (block == filling_) filler_.join();
     if (texts_.erase(block) != 0 && kept_text_ == nullptr) {
       // Kept for a text of the size loaded next.
       kept_text_ = block;

@@ -5,9 +5,10 @@
 #ifndef KIVO_HOST_HEAP_H_
 #define KIVO_HOST_HEAP_H_
 
+#include <pthread.h>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +24,32 @@ class AllocationGate {
 
  protected:
   ~AllocationGate() = default;
+};
+
+// A thread that faults a block in on another processor than its starter's,
+// so that the kernel clears the block's pages while the starter goes on
+// filling it. (A thread left to the scheduler may be put on its starter's
+// processor, and then waits there until the starter sleeps.)
+class PageFiller {
+ public:
+  PageFiller() = default;
+  PageFiller(const PageFiller&) = delete;
+  PageFiller& operator=(const PageFiller&) = delete;
+  ~PageFiller() { join(); }
+  // Faults the block in on a thread of its own (or here, when no thread
+  // can be had), after the last block has been.
+  void start(void* block, size_t bytes);
+  // Waits until the block is faulted in.
+  void join();
+  bool running() const { return running_; }
+
+ private:
+  static void* fill(void* filler);
+
+  pthread_t thread_{};
+  bool running_ = false;
+  void* block_ = nullptr;
+  size_t bytes_ = 0;
 };
 
 class Heap {
@@ -44,8 +71,8 @@ class Heap {
   // A block of exactly `bytes` for a text about to be filled from its
   // start; nothing is readied after it, so that a text of known size takes
   // the memory it fills and no more. A block of megabytes is taken as huge
-  // pages and faulted in on a second thread ahead of the filler; null when
-  // no memory is left.
+  // pages where the host has them; one of 256 KB or more is faulted in on
+  // a second thread ahead of the filler. Null when no memory is left.
   void* heap_alloc_text(size_t bytes);
   void heap_free(void* block);
 
@@ -63,7 +90,7 @@ class Heap {
   // The next large block, being faulted in by `filler_`.
   void* spare_ = nullptr;
   size_t spare_bytes_ = 0;
-  std::thread filler_;
+  PageFiller filler_;
   void* filling_ = nullptr;          // the block `filler_` faults in
   std::unordered_set<void*> texts_;  // heap_alloc_text's blocks among them
   void* kept_text_ = nullptr;        // the last such block freed, its pages in

@@ -1,9 +1,23 @@
 #include "host/video.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kivo {
+
+VideoSegment::VideoSegment() {
+  void* p =
+      mmap(nullptr, sizeof(Memory), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  memory_ = static_cast<Memory*>(p);
+}
+
+VideoSegment::~VideoSegment() {
+  munmap(memory_, sizeof(Memory));
+}
 
 void blank_page(uint8_t* page, size_t bytes) {
   for (size_t i = 0; i + 1 < bytes; i += kBytesPerCell) {

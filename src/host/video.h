@@ -115,21 +115,32 @@ class PlaneFont {
   std::unordered_map<std::string, PlaneChar> ids_;
 };
 
+// 64 KB of video memory and its character plane, all zero at first. The
+// memory comes from the host as untouched zero pages, so that a start pays
+// only for the cells its mode uses, not for clearing the whole segment.
 class VideoSegment {
  public:
-  uint8_t& operator[](uint16_t offset) { return bytes_[offset]; }
-  uint8_t operator[](uint16_t offset) const { return bytes_[offset]; }
+  VideoSegment();  // throws std::bad_alloc when the host has no memory
+  ~VideoSegment();
+  VideoSegment(const VideoSegment&) = delete;
+  VideoSegment& operator=(const VideoSegment&) = delete;
+
+  uint8_t& operator[](uint16_t offset) { return memory_->bytes[offset]; }
+  uint8_t operator[](uint16_t offset) const { return memory_->bytes[offset]; }
 
   // Page 0, TextGeometry::page_bytes() long.
-  uint8_t* page0() { return bytes_.data(); }
-  const uint8_t* page0() const { return bytes_.data(); }
+  uint8_t* page0() { return memory_->bytes; }
+  const uint8_t* page0() const { return memory_->bytes; }
   // The character plane of page 0, one entry per cell in the cells' order.
-  PlaneChar* plane0() { return plane_.data(); }
-  const PlaneChar* plane0() const { return plane_.data(); }
+  PlaneChar* plane0() { return memory_->plane; }
+  const PlaneChar* plane0() const { return memory_->plane; }
 
  private:
-  std::array<uint8_t, 65536> bytes_{};
-  std::array<PlaneChar, kPlaneCells> plane_{};
+  struct Memory {
+    uint8_t bytes[65536];
+    PlaneChar plane[kPlaneCells];
+  };
+  Memory* memory_;
 };
 
 // Sets `cells` plane characters to kPcChar.

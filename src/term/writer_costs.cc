@@ -11,6 +11,33 @@ constexpr int kMaxMemoCost = 30000;  // memos hold 16 bits
 
 }  // namespace
 
+CostModel::Shape CostModel::shape_of(const std::string& cap) {
+  Shape shape;
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] != '%') continue;
+    if (++i == cap.size()) return {};
+    const char c = cap[i];
+    if (c == 'i') {
+      shape.increment = 1;
+    } else if (c == 'p') {
+      if (++i == cap.size() || (cap[i] != '1' && cap[i] != '2')) return {};
+    } else if (c != '%') {
+      // A decimal, perhaps with a width ("%d", "%2d", "%02d").
+      while (i < cap.size() && cap[i] >= '0' && cap[i] <= '9') ++i;
+      if (i == cap.size() || cap[i] != 'd') return {};
+    }
+  }
+  shape.by_digits = true;
+  return shape;
+}
+
+size_t CostModel::Shape::digit_class(int n) const {
+  if (!by_digits || n < 0) return kDigitClasses;
+  size_t digits = 1;
+  for (int v = n + increment; v >= 10; v /= 10) ++digits;
+  return std::min(digits, kDigitClasses);
+}
+
 CostModel::CostModel(const TermCaps& caps, NewlineMode newline)
     : caps_(caps),
       newline_(newline),
@@ -44,6 +71,12 @@ CostModel::CostModel(const TermCaps& caps, NewlineMode newline)
       {&caps_.indn, &caps_.ind, fixed_.ind, {}},
       {&caps_.rin, &caps_.ri, fixed_.ri, {}},
   }};
+  for (Entry& e : entries_) {
+    e.shape = shape_of(*e.cap);
+    e.by_digits.fill(-1);
+  }
+  cup_shape_ = shape_of(caps_.cup);
+  cup_by_digits_.fill(-1);
 }
 
 void CostModel::set_size(int rows, int cols) {
@@ -76,7 +109,14 @@ int CostModel::cost_slow(Param p, int n) const {
   const auto i = static_cast<size_t>(n);
   if (i >= e.costs.size()) e.costs.resize(i + 1, -1);
   if (e.costs[i] < 0) {
-    e.costs[i] = static_cast<int16_t>(std::min(wire_cost(expand(*e.cap, n)), kMaxMemoCost));
+    const size_t digits = e.shape.digit_class(n);
+    int16_t* by_digits = digits < kDigitClasses ? &e.by_digits[digits] : nullptr;
+    if (by_digits != nullptr && *by_digits >= 0) {
+      e.costs[i] = *by_digits;
+    } else {
+      e.costs[i] = static_cast<int16_t>(std::min(wire_cost(expand(*e.cap, n)), kMaxMemoCost));
+      if (by_digits != nullptr) *by_digits = e.costs[i];
+    }
   }
   return e.costs[i];
 }
@@ -92,8 +132,18 @@ int CostModel::cup_cost(int row, int col) const {
   const auto i = static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
   if (cup_costs_.size() != cells_) cup_costs_.assign(cells_, -1);
   if (cup_costs_[i] < 0) {
-    cup_costs_[i] =
-        static_cast<int16_t>(std::min(wire_cost(expand(caps_.cup, row, col)), kMaxMemoCost));
+    const size_t row_digits = cup_shape_.digit_class(row);
+    const size_t col_digits = cup_shape_.digit_class(col);
+    int16_t* by_digits = row_digits < kDigitClasses && col_digits < kDigitClasses
+                             ? &cup_by_digits_[row_digits * kDigitClasses + col_digits]
+                             : nullptr;
+    if (by_digits != nullptr && *by_digits >= 0) {
+      cup_costs_[i] = *by_digits;
+    } else {
+      cup_costs_[i] =
+          static_cast<int16_t>(std::min(wire_cost(expand(caps_.cup, row, col)), kMaxMemoCost));
+      if (by_digits != nullptr) *by_digits = cup_costs_[i];
+    }
   }
   return cup_costs_[i];
 }

@@ -84,11 +84,27 @@ class CostModel {
   void put_count(std::string& out, Param p, int n) const;
 
  private:
+  // Costs by how many digits each parameter prints, -1 not yet known.
+  static constexpr size_t kDigitClasses = 8;
+  // How a capability's length follows its parameters. In the plain forms
+  // nearly every terminal uses (decimal parameters, perhaps incremented by
+  // one, and padding) it follows only the number of digits each parameter
+  // prints, so that one formatting prices every value of as many digits
+  // and pricing the many moves of a first page formats few.
+  struct Shape {
+    bool by_digits = false;
+    int increment = 0;  // 1 where the capability adds one to its parameters (%i)
+    // The class of parameter n, or kDigitClasses when it has none.
+    size_t digit_class(int n) const;
+  };
+  static Shape shape_of(const std::string& cap);
   struct Entry {
     const std::string* cap;
     const std::string* one;  // its one-step form, nullptr for none
     int one_cost;
     mutable std::vector<int16_t> costs;  // by parameter, -1 not yet known
+    Shape shape{};
+    mutable std::array<int16_t, kDigitClasses> by_digits{};
   };
   int cost_slow(Param p, int n) const;
 
@@ -100,6 +116,8 @@ class CostModel {
   int cols_ = 0;
   size_t cells_ = 0;
   mutable std::vector<int16_t> cup_costs_;  // by row * cols + col, -1 not yet known
+  Shape cup_shape_;
+  mutable std::array<int16_t, kDigitClasses * kDigitClasses> cup_by_digits_{};
 
   struct ExpandKey {
     const std::string* cap;

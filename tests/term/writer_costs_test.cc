@@ -65,5 +65,42 @@ TEST(CostModel, SendsTheCheaperOfACountAndItsOneStepFormRepeated) {
   EXPECT_EQ(costs.cost(Param::kDl, -1), kNever);
 }
 
+// Costs are memoised by how many digits a plain capability's parameters
+// print; every price must still be what the formatted bytes cost, for plain
+// capabilities (incremented or not, with widths and padding) and for those
+// whose length follows the value in other ways.
+TEST(CostModel, PricesEveryParameterAsItsFormattedBytes) {
+  for (const char* cup : {
+           "\x1b[%i%p1%d;%p2%dH",                         // 1 to 9 print one digit, 10 two
+           "\x1b[%p1%d;%p2%dH",                           // 0 to 9 one digit
+           "\x1b[%i%p1%02d;%p2%03dH$<2>",                 // widths and padding
+           "\x1bY%p1%' '%+%c%p2%' '%+%c",                 // characters
+           "\x1b[%p1%{10}%/%{16}%*%p1%{10}%m%+%c;%p2%d",  // arithmetic
+       }) {
+    SCOPED_TRACE(cup);
+    TermCaps caps;
+    caps.cup = cup;
+    caps.hpa = caps.cup;
+    caps.cuf = "\x1b[%p1%dC";
+    caps.dch = "\x1b[%p1%{2}%*%dP";  // doubled: 5 prints 10
+    CostModel costs(caps, NewlineMode::kCrLf);
+    costs.set_size(120, 1200);
+    for (int row : {0, 8, 9, 10, 98, 99, 100, 119}) {
+      for (int col : {0, 5, 8, 9, 10, 11, 98, 99, 100, 998, 999, 1000, 1199}) {
+        ASSERT_EQ(costs.cup_cost(row, col), costs.wire_cost(costs.expand(caps.cup, row, col)))
+            << row << "," << col;
+      }
+    }
+    for (int n : {0, 1, 4, 5, 8, 9, 10, 49, 50, 99, 100, 499, 500, 999, 1000}) {
+      for (Param p : {Param::kHpa, Param::kCuf, Param::kDch}) {
+        const std::string& cap = p == Param::kHpa   ? caps.hpa
+                                 : p == Param::kCuf ? caps.cuf
+                                                    : caps.dch;
+        ASSERT_EQ(costs.cost(p, n), costs.wire_cost(costs.expand(cap, n))) << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::writer
