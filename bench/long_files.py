@@ -397,12 +397,17 @@ def default_targets(out_dir, data_dir):
     frames against the fastest, key to first byte, memory on file b."""
     import json
     summary = {}
+    starts = {}  # first frames of the starts that took turns, by label
     for name in os.listdir(out_dir):
         if name.endswith(".jsonl"):
             for line in open(os.path.join(out_dir, name)):
                 rec = json.loads(line)
                 if rec.get("type") == "summary":
                     summary[rec["label"]] = rec
+                elif rec.get("type") == "run" and rec.get("label", "").startswith("start-"):
+                    ms = (rec.get("startup") or {}).get("first_frame_ms")
+                    if ms is not None:
+                        starts.setdefault(rec["label"][len("start-"):], []).append(ms)
 
     def step(label, name, field):
         for e in summary.get(label, {}).get("steps", []):
@@ -411,6 +416,8 @@ def default_targets(out_dir, data_dir):
         return None
 
     def frame(label):
+        if starts.get(label):
+            return statistics.median(starts[label])
         f = summary.get(label, {}).get("first_frame_ms")
         return f["median"] if f else None
 
@@ -450,6 +457,10 @@ def default_targets(out_dir, data_dir):
         limit_kb = os.path.getsize(size_b) / 1024.0 + 3 * 1024
         rows.append(_compare_row("peak memory kB, file b", hwm["median"], "size + 3 MB",
                                  round(limit_kb), "<= size + 3 MB", lambda m, q: m <= q))
+    if starts:
+        print("First frames: the median of %s starts each, taking turns with the peers." %
+              "/".join(str(n) for n in sorted({len(v) for v in starts.values()})))
+        print()
     head = ["Target (default table)", "kivo", "Against (same run)", "Difference", "Target",
             "Result"]
     print("| " + " | ".join(head) + " |\n|" + "---|" * len(head))

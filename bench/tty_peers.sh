@@ -49,6 +49,28 @@ for f in a_9998x70.txt b_9998x1000.txt c_long.txt; do
     bench "vim-$n" esc 'text::qa!' enter -- vim -R -u NONE -N -n -i NONE -c 'set nowrap' "$f"
   fi
 done
-$py "$tools/ttybench.py" --compare "$work"/out/*.jsonl
+# First frames once more, from many starts taking turns with the peers:
+# five starts are too few on a loaded machine. The targets take these.
+start() {  # label quit-keys... -- command...
+  local label=$1
+  shift
+  local quits=()
+  while [ "$1" != "--" ]; do quits+=(--quit "$1"); shift; done
+  shift
+  $py "$tools/ttybench.py" --runs 5 --cwd "$work/data" --label "start-$label" --no-table \
+    --json "$work/out/start-$label.jsonl" "${quits[@]}" -- "$@"
+}
+for round in $(seq "${KIVO_START_ROUNDS:-6}"); do
+  for f in a_9998x70.txt b_9998x1000.txt c_long.txt; do
+    n=${f%%_*}
+    start "kivo-$n" alt-x -- "$kivo" "$f"
+    if command -v less >/dev/null; then start "less-$n" q -- less -S -#1 "$f"; fi
+    if command -v most >/dev/null; then start "most-$n" q -- most "$f"; fi
+    if command -v vim >/dev/null; then
+      start "vim-$n" esc 'text::qa!' enter -- vim -R -u NONE -N -n -i NONE -c 'set nowrap' "$f"
+    fi
+  done
+done
+$py "$tools/ttybench.py" --compare $(ls "$work"/out/*.jsonl | grep -v '/start-')
 echo
 $py "$root/bench/long_files.py" --default-targets "$work/out" "$work/data"

@@ -81,8 +81,10 @@ void Kivo::follow(const LoadResult& loaded) {
   // added.
   if (loaded.status == LoadStatus::kComplete) {
     follower.start(file_name, options.follow, loaded.bytes, line_count);
-  } else {
+  } else if (loaded.status == LoadStatus::kOpenFailed) {
     follower.stop();
+  } else {
+    follower.stop_short(file_name);
   }
 }
 

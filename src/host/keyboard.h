@@ -51,6 +51,10 @@ class Keyboard {
   // when the time passed first (a file another program writes is to be
   // looked at then).
   int wait_for_input(int timeout_ms);
+  // Tells the machine that no more of the input it copies into a file is
+  // wanted (the text could take no more of it): the copy stands as it is,
+  // DosFileStatus::growing turns false, and the stream's writer is let go.
+  void end_arrivals() { console_.end_arrivals(); }
   // INT 21h 6601h: the global code page, and the one the display shows
   // (65001 where it shows UTF-8 text; 437 otherwise, and at the start).
   uint16_t dos_get_code_page() const { return code_page_; }

@@ -42,6 +42,9 @@ class Console {
   // when input the machine copies into a file (standard input) has come or
   // ended, kInputTimedOut once timeout_ms have passed (-1: no time limit).
   virtual int idle(int /*timeout_ms*/) { return kInputKey; }
+  // No more of the input the machine copies into a file is wanted: the
+  // copy ends where it stands (no longer growing) and its stream is let go.
+  virtual void end_arrivals() {}
   // Called at every file service, for showing video memory during long work.
   virtual void on_file_call() {}
   // Called after each window scroll of the displayed page.

@@ -154,6 +154,16 @@ bool copy_arriving_input(size_t most_bytes) {
   return copied;
 }
 
+void end_input_copy() {
+  if (g_out < 0) return;
+  end_copy();
+  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+  }
+}
+
 void remove_standard_input_copy() {
   if (g_file[0] != '\0') {
     unlink(g_file);

@@ -48,6 +48,11 @@ int arriving_input_fd();
 // which ends the copy where it stands) in this call.
 bool copy_arriving_input(size_t most_bytes);
 
+// Ends the copy where it stands, while its stream has not ended, and lets
+// the stream go: standard input then reads /dev/null, so that the writer
+// of a pipe that no one reads sees its reader gone.
+void end_input_copy();
+
 // Removes the copy and its directory, if there are any. Async-signal-safe.
 void remove_standard_input_copy();
 

@@ -607,6 +607,12 @@ bool TerminalMachine::same_as_last(const uint8_t* page, TextGeometry g) const {
          c.start_line == last_cursor_.start_line && c.end_line == last_cursor_.end_line;
 }
 
+void TerminalMachine::end_arrivals() {
+  if (arriving_input_fd() < 0) return;
+  end_input_copy();
+  posix.set_growing("");
+}
+
 void TerminalMachine::on_file_call() {
   if (!taken_) return;
   if (presented_ &&

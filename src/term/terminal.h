@@ -93,6 +93,7 @@ class TerminalMachine : private TerminalHost, private Console, public Machine, p
   bool key_waiting() override;
   int idle(int timeout_ms) override;
   void on_file_call() override;
+  void end_arrivals() override;
   void on_scroll(const WindowScroll& scroll) override;
   void ring_bell() override;
   void suspend() override;

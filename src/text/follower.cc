@@ -116,6 +116,12 @@ void Follower::stop() {
   handle_ = -1;
 }
 
+void Follower::stop_short(const char* name) {
+  stop();
+  DosFileStatus status;
+  if (pc_.dos_file_status(name, status) == 0 && status.growing) pc_.end_arrivals();
+}
+
 void Follower::add(const LoadResult& result, FollowReport& report, int64_t& line_count) {
   line_count += result.lines;
   file_lines_ += result.lines;
@@ -187,7 +193,7 @@ void Follower::restart(FollowReport& report, FollowChange why, int64_t& line_cou
 FollowReport Follower::cut_short(FollowReport& report) {
   // The text keeps what was read, and the program tells of the rest.
   lines_.note_cut(name_.c_str(), report.added.status, file_lines_);
-  stop();
+  stop_short(name_.c_str());
   return report;
 }
 

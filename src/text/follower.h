@@ -60,6 +60,10 @@ class Follower {
   // no line end yet stands for now. Following an earlier file stops.
   void start(const char* name, bool asked, uint64_t loaded_bytes, int64_t& line_count);
   void stop();
+  // Stops following where the text of `name` was cut short (it can take no
+  // more of the file): input the machine still copies into the file is
+  // let go, so that an endless stream does not fill the disk.
+  void stop_short(const char* name);
   bool active() const { return handle_ >= 0; }
 
   // Adds what has arrived since the last look, raising line_count.

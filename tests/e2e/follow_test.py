@@ -124,6 +124,24 @@ class FollowTest(TmuxCase):
                       " all of it: COMMAND | kivo --lines=0", "".join(self.tmux.screen()))
         self.assertEqual(os.listdir(self.tmpdir), [])
 
+    def test_an_endless_pipe_cut_by_a_ctrl_z_is_let_go(self):
+        # Nothing after the Ctrl-Z can be added, so the stream is let go:
+        # its writer sees its reader gone and ends, rather than filling the
+        # disk with a copy no one reads.
+        done = os.path.join(self.workdir, "done")
+        self.run_line("(printf 'a\\nb\\n\\032c\\n'; yes; touch '%s') | %s --lines=0"
+                      % (done, PROGRAM))
+        lines = self.wait_count(2)
+        self.assertEqual([l[1:].rstrip() for l in lines[1:3]], ["a", "b"])
+        self.tmux.wait_for(lambda s: os.path.exists(done), "the writer's end")
+        copies = glob.glob(os.path.join(self.tmpdir, "*", "stdin"))
+        self.assertEqual(len(copies), 1)
+        size = os.path.getsize(copies[0])
+        self.tmux.keys("End")
+        self.tmux.wait_for(lambda s: any(l.startswith("\u25ba*****") for l in s), "the end")
+        self.assertEqual(os.path.getsize(copies[0]), size)
+        self.leave()
+
     def test_a_followed_pipe_past_the_default_table_answers_keys(self):
         self.write(numbered(1, 20000), "w")
         self.run_line("tail -n +1 -f app.log | %s --lines=0" % PROGRAM)

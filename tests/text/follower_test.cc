@@ -276,6 +276,53 @@ TEST(Follower, FollowsAFileTheMachineWritesUntilItStops) {
   EXPECT_FALSE(rig.follower.active());
 }
 
+// Input the machine copies (standard input's copy) is let go once the text
+// can take no more of it, so that an endless stream does not fill the disk;
+// it stays as it is while the text still takes it.
+TEST(Follower, LetsTheMachinesCopyGoWhenTheTextIsCutShort) {
+  struct Case {
+    const char* what;
+    std::string loaded, arriving;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z with bytes after it", "a\n",
+       "b\x1A"
+       "c\n",
+       true},
+      {"a full table", numbered(kMaxFileLines - 1), "fits\nlost\n", true},
+      {"lines that fit", "a\n", "b\nc\n", false},
+  };
+  for (const Case& c : cases) {
+    FollowRig rig;
+    rig.m.write_file("log.txt", c.loaded);
+    rig.m.set_growing("log.txt", true);
+    rig.follow(c.loaded, false);
+    ASSERT_TRUE(rig.follower.active()) << c.what;
+    rig.m.append_file("log.txt", c.arriving);
+    rig.look();
+    DosFileStatus status;
+    ASSERT_EQ(rig.m.dos_file_status("log.txt", status), 0) << c.what;
+    EXPECT_EQ(status.growing, !c.cut) << c.what;
+    EXPECT_EQ(rig.follower.active(), !c.cut) << c.what;
+  }
+  // A load cut short lets it go too.
+  FollowRig rig;
+  rig.m.write_file("log.txt",
+                   "a\n\x1A"
+                   "b\n");
+  rig.m.set_growing("log.txt", true);
+  rig.load(
+      "a\n\x1A"
+      "b\n",
+      "log.txt");
+  ASSERT_EQ(rig.loaded.status, LoadStatus::kEndByte);
+  rig.follower.stop_short("log.txt");
+  DosFileStatus status;
+  ASSERT_EQ(rig.m.dos_file_status("log.txt", status), 0);
+  EXPECT_FALSE(status.growing);
+}
+
 TEST(Follower, AFileNobodyWritesIsFollowedOnlyWhenAsked) {
   FollowRig rig;
   rig.follow("a\n", false);

@@ -375,11 +375,16 @@ void HeadlessMachine::rename_file(std::string_view from, std::string_view to) {
 }
 
 void HeadlessMachine::set_growing(std::string_view name, bool growing) {
+  growing_ = growing ? std::string(name) : std::string();
   if (on_memory) {
     if (memory.set_growing(file(name), growing) != 0) die("cannot mark " + file(name));
     return;
   }
   posix.set_growing(growing ? file(name) : std::string());
+}
+
+void HeadlessMachine::end_arrivals() {
+  if (!growing_.empty()) set_growing(std::string(growing_), false);
 }
 
 void HeadlessMachine::make_read_only(std::string_view name) {

@@ -223,7 +223,8 @@ class HeadlessMachine : private HeadlessHost,
   void append_file(std::string_view name, std::string_view bytes);
   void rename_file(std::string_view from, std::string_view to);
   // Makes the file the one the machine still writes, as it writes standard
-  // input's copy (DosFileStatus::growing), or none.
+  // input's copy (DosFileStatus::growing), or none. The program's
+  // Keyboard::end_arrivals makes it none.
   void set_growing(std::string_view name, bool growing);
   // Lets a program in a timed idle wait (Keyboard::wait_for_input with a
   // time) go on, as when input arrived or the time passed: it sees
@@ -270,6 +271,7 @@ class HeadlessMachine : private HeadlessHost,
   void ring_bell() override { ++bells_; }
   void suspend() override { ++suspensions_; }
   void on_scroll(const WindowScroll& scroll) override { scrolls_.push_back(scroll); }
+  void end_arrivals() override;
   void write_stream(int fd, std::string_view bytes) override;
   [[noreturn]] void end(int status) override;
   bool allow(size_t bytes) override;
@@ -289,6 +291,7 @@ class HeadlessMachine : private HeadlessHost,
   int bells_ = 0;
   int suspensions_ = 0;
   std::vector<WindowScroll> scrolls_;
+  std::string growing_;  // the file set_growing made the one the machine writes
   int exit_status_ = -1;
   std::optional<int> allocations_left_;
   size_t largest_allocation_ = 0;
