@@ -21,6 +21,11 @@ mkdir -p "$work/data" "$work/out"
 rm -f "$work"/out/*.jsonl
 [ -f "$work/data/b_9998x1000.txt" ] || $py "$tools/gen_text.py" --outdir "$work/data" >/dev/null
 cc -O2 -o "$work/floor" "$tools/floor.c"
+# The viewer is measured as installed, from a copy: the linker leaves the
+# program it writes cached in large folios, and a start then maps several
+# times the code it touches (0.9 MB more of resident memory on file b).
+install -m 755 "$kivo" "$work/kivo"
+kivo=$work/kivo
 
 bench() {  # label quit-keys... -- command...
   local label=$1
@@ -38,19 +43,8 @@ bench() {  # label quit-keys... -- command...
     --json "$work/out/$label.jsonl" "${quits[@]}" "${steps[@]}" -- "$@"
 }
 
-$py "$tools/ttybench.py" --runs "$runs" --label floor --no-table --json "$work/out/floor.jsonl" \
-  --quit q -- "$work/floor"
-for f in a_9998x70.txt b_9998x1000.txt c_long.txt; do
-  n=${f%%_*}
-  bench "kivo-$n" alt-x -- "$kivo" "$f"
-  if command -v less >/dev/null; then bench "less-$n" q -- less -S -#1 "$f"; fi
-  if command -v most >/dev/null; then bench "most-$n" q -- most "$f"; fi
-  if command -v vim >/dev/null; then
-    bench "vim-$n" esc 'text::qa!' enter -- vim -R -u NONE -N -n -i NONE -c 'set nowrap' "$f"
-  fi
-done
-# First frames once more, from many starts taking turns with the peers:
-# five starts are too few on a loaded machine. The targets take these.
+# First frames, from many starts taking turns with the peers: five starts
+# are too few on a loaded machine. The targets take these.
 start() {  # label quit-keys... -- command...
   local label=$1
   shift
@@ -60,16 +54,23 @@ start() {  # label quit-keys... -- command...
   $py "$tools/ttybench.py" --runs 5 --cwd "$work/data" --label "start-$label" --no-table \
     --json "$work/out/start-$label.jsonl" "${quits[@]}" -- "$@"
 }
+
+each_tool() {  # runner file: the runner on the viewer and on each peer installed
+  local run=$1 f=$2 n=${2%%_*}
+  $run "kivo-$n" alt-x -- "$kivo" "$f"
+  if command -v less >/dev/null; then $run "less-$n" q -- less -S -#1 "$f"; fi
+  if command -v most >/dev/null; then $run "most-$n" q -- most "$f"; fi
+  if command -v vim >/dev/null; then
+    $run "vim-$n" esc 'text::qa!' enter -- vim -R -u NONE -N -n -i NONE -c 'set nowrap' "$f"
+  fi
+}
+
+files=(a_9998x70.txt b_9998x1000.txt c_long.txt)
+$py "$tools/ttybench.py" --runs "$runs" --label floor --no-table --json "$work/out/floor.jsonl" \
+  --quit q -- "$work/floor"
+for f in "${files[@]}"; do each_tool bench "$f"; done
 for round in $(seq "${KIVO_START_ROUNDS:-6}"); do
-  for f in a_9998x70.txt b_9998x1000.txt c_long.txt; do
-    n=${f%%_*}
-    start "kivo-$n" alt-x -- "$kivo" "$f"
-    if command -v less >/dev/null; then start "less-$n" q -- less -S -#1 "$f"; fi
-    if command -v most >/dev/null; then start "most-$n" q -- most "$f"; fi
-    if command -v vim >/dev/null; then
-      start "vim-$n" esc 'text::qa!' enter -- vim -R -u NONE -N -n -i NONE -c 'set nowrap' "$f"
-    fi
-  done
+  for f in "${files[@]}"; do each_tool start "$f"; done
 done
 $py "$tools/ttybench.py" --compare $(ls "$work"/out/*.jsonl | grep -v '/start-')
 echo
