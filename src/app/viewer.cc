@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/file_reports.h"
 #include "app/screen_reports.h"
@@ -326,29 +328,80 @@ void Viewer::toggle_utf8_page(int64_t& line_count) {
   set_utf8_page(!view_.utf8_page, line_count);
 }
 
+namespace {
+
+// Checks the lines it is shown as UTF-8, a run of lines at a time where
+// the table offers runs, and never matches, so that a search walk shows it
+// every line.
+class Utf8Checker final : public LineMatcher {
+ public:
+  bool holds(std::string_view line) override { return !take(check_utf8(line)); }
+  std::optional<size_t> find_in_run(std::string_view run) override {
+    return take(check_utf8(run)) ? kNoMatch : 0;
+  }
+  bool non_ascii = false;
+
+ private:
+  bool take(const Utf8Check& check) {
+    non_ascii = non_ascii || check.non_ascii;
+    return check.valid;
+  }
+};
+
+// The most columns a line the walk shows it takes, never matching. A line
+// takes no more columns than it has bytes, so that only a line longer in
+// bytes than the longest so far is measured.
+class WidestLine final : public LineMatcher {
+ public:
+  explicit WidestLine(bool utf8) : utf8_(utf8) {}
+  bool holds(std::string_view line) override {
+    if (line.size() > longest)
+      longest = utf8_ ? std::max(longest, utf8_columns(line)) : line.size();
+    return false;
+  }
+  size_t longest = 0;
+
+ private:
+  bool utf8_;
+};
+
+}  // namespace
+
 bool Viewer::text_is_utf8(int64_t line_count) const {
   // An ASCII text is told at once, without a walk over its lines.
   if (!lines_.may_hold_high_bytes()) return false;
+  // Runs of lines are checked whole; only where that finds a fault (bytes
+  // that are no UTF-8, or a character parted between the pieces of a long
+  // line) are the lines checked one by one.
+  Utf8Checker runs;
+  if (lines_.search(0, 1, runs) < 0) return runs.non_ascii;
+  return lines_are_utf8(line_count);
+}
+
+bool Viewer::lines_are_utf8(int64_t line_count) const {
   bool beyond_ascii = false;
   // A line longer than a read is in pieces, each ended by a line feed of
   // its own, which may part a character: a piece's unfinished last
   // character is checked with the continuation bytes that start the next.
   std::string carry;
-  std::string text;  // reused, so that the walk allocates only for the longest line
+  std::string joined;  // reused, for a line that begins with a carried character
   for (int64_t i = 0; i < line_count; ++i) {
     const char* line = lines_.line(i);
     if (line == nullptr) continue;
-    text.assign(carry);
-    text.append(line);
-    carry.clear();
+    std::string_view text(line, *lines_.line_length(i));
+    if (!carry.empty()) {
+      joined.assign(carry).append(text);
+      text = joined;
+      carry.clear();
+    }
     const char* next = i + 1 < line_count ? lines_.line(i + 1) : nullptr;
     if (next != nullptr && (static_cast<uint8_t>(next[0]) & 0xC0) == 0x80 && text.size() > 1 &&
         text.back() == '\n') {
       size_t start = text.size() - 1;
       while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
       if (start > 0 && static_cast<uint8_t>(text[start - 1]) >= 0xC0) {
-        carry = text.substr(start - 1, text.size() - start);
-        text.resize(start - 1);
+        carry = std::string(text.substr(start - 1, text.size() - start));
+        text = text.substr(0, start - 1);
       }
     }
     const Utf8Check check = check_utf8(text);
@@ -369,12 +422,9 @@ void Viewer::set_utf8_page(bool on, int64_t line_count) {
   // The longest line of the text now in the table in the page's columns
   // (another file may have come since the page last changed); the byte
   // lengths of the run are kept aside for a page of the PC's characters.
-  size_t longest = 0;
-  for (int64_t i = 0; i < line_count; ++i) {
-    if (const char* line = lines_.line(i)) {
-      longest = std::max(longest, on ? utf8_columns(line) : std::strlen(line));
-    }
-  }
+  WidestLine widest(on);
+  if (line_count > 0) (void)lines_.search(0, 1, widest);
+  size_t longest = widest.longest;
   if (on && !was) longest_bytes_ = view_.longest_line;
   if (!on) longest = std::max(longest, static_cast<size_t>(longest_bytes_));
   view_.longest_line = static_cast<int32_t>(std::min<size_t>(longest, INT32_MAX));

@@ -163,6 +163,7 @@ class Viewer {
   void toggle_utf8_page(int64_t& line_count);
   // Whether the text is UTF-8 holding characters beyond ASCII.
   bool text_is_utf8(int64_t line_count) const;
+  bool lines_are_utf8(int64_t line_count) const;
   // Shows the page in UTF-8 or the PC's characters (UTF-8 only where the
   // display shows it), with the keyboard's code page to match; the longest
   // line is counted in the page's columns.

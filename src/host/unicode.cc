@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace kivo {
 
 Utf8Char decode_utf8(std::string_view text, size_t at) {
@@ -15,20 +18,57 @@ Utf8Char decode_utf8(std::string_view text, size_t at) {
   return Utf8Char{static_cast<char32_t>(cp), static_cast<int>(n), true};
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p (a lead byte above
+// 127), n bytes left; 0 when it is not one (Unicode's table of well-formed
+// byte sequences: no overlong form, no surrogate, nothing past U+10FFFF).
+size_t sequence_length(const uint8_t* p, size_t n) {
+  const uint8_t lead = p[0];
+  const auto tail = [&](size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (n < 2) return 0;
+    const uint8_t lo = lead == 0xE0 ? 0xA0 : 0x80;
+    const uint8_t hi = lead == 0xED ? 0x9F : 0xBF;
+    return p[1] >= lo && p[1] <= hi && tail(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (n < 2) return 0;
+    const uint8_t lo = lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t hi = lead == 0xF4 ? 0x8F : 0xBF;
+    return p[1] >= lo && p[1] <= hi && tail(2) && tail(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 Utf8Check check_utf8(std::string_view text) {
+  // Over a text checked whole at each opening of a large file: ASCII is
+  // skipped eight bytes at a time, and a sequence is checked without
+  // decoding it.
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   Utf8Check check;
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    uint64_t word = 0;
+    if (i + sizeof word <= n && (std::memcpy(&word, p + i, sizeof word), (word & kHighBits) == 0)) {
+      i += sizeof word;
+      continue;
+    }
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
     check.non_ascii = true;
-    const Utf8Char c = decode_utf8(text, i);
-    if (!c.valid) {
+    const size_t length = sequence_length(p + i, n - i);
+    if (length == 0) {
       check.valid = false;
       return check;
     }
-    i += static_cast<size_t>(c.length);
+    i += length;
   }
   return check;
 }

@@ -4,6 +4,7 @@
 #include "host/unicode.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <string>
 #include <vector>
@@ -54,6 +55,48 @@ TEST(Unicode, DecodingAndCheckingTellBrokenBytes) {
   const Utf8Char c = decode_utf8("\xf0\x9f\x98\x80", 0);
   EXPECT_EQ(c.cp, U'\U0001F600');
   EXPECT_EQ(c.length, 4);
+}
+
+// The checker skips ASCII by words and tells sequences by their bytes; it
+// must agree with the library's decoder on every sequence of one to three
+// bytes, on four-byte ones around every boundary, and wherever a sequence
+// stands in a word.
+TEST(Unicode, CheckingAgreesWithTheLibrarysDecoder) {
+  const auto by_library = [](std::string_view text) {
+    bool valid = true;
+    for (size_t i = 0; i < text.size() && valid;) {
+      utf8proc_int32_t cp = 0;
+      const utf8proc_ssize_t n =
+          utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                           static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+      valid = n > 0;
+      i += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    return valid;
+  };
+  std::vector<std::string> texts;
+  for (int a = 0x80; a < 0x100; ++a) {
+    texts.push_back(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 0x100; ++b) {
+      texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+      if (a >= 0xE0) {
+        for (int c : {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0}) {
+          texts.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+          if (a >= 0xF0) {
+            texts.push_back(
+                {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), '\x80'});
+          }
+        }
+      }
+    }
+  }
+  for (const std::string& t : texts) {
+    for (const std::string& text : {t, "abcdefg" + t + "hijklmno", "abcdefghijklmnop" + t}) {
+      ASSERT_EQ(check_utf8(text).valid, by_library(text)) << testing::PrintToString(text);
+      ASSERT_TRUE(check_utf8(text).non_ascii);
+    }
+  }
+  EXPECT_FALSE(check_utf8("sixteen ascii ch").non_ascii);
 }
 
 TEST(Unicode, ColumnsAndCharactersOfALineAsThePageShowsIt) {
