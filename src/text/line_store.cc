@@ -1,6 +1,7 @@
 #include "text/line_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,21 @@ namespace {
 bool any_high_byte(std::string_view bytes) {
   uint64_t seen = 0;
   size_t i = 0;
+  // Four words a step into their own marks, which the compiler keeps in
+  // registers.
+  uint64_t seen1 = 0, seen2 = 0, seen3 = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    uint64_t w0, w1, w2, w3;
+    std::memcpy(&w0, bytes.data() + i, 8);
+    std::memcpy(&w1, bytes.data() + i + 8, 8);
+    std::memcpy(&w2, bytes.data() + i + 16, 8);
+    std::memcpy(&w3, bytes.data() + i + 24, 8);
+    seen |= w0;
+    seen1 |= w1;
+    seen2 |= w2;
+    seen3 |= w3;
+  }
+  seen |= seen1 | seen2 | seen3;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + i, sizeof word);
@@ -45,19 +61,25 @@ constexpr uint64_t kRunLines = 64;
 constexpr size_t kAfterRunRecords = 16;
 
 // How many lines of an empty line's line end (`unit`, 1 or 2 bytes) stand
-// at the start of data[0, bytes), eight bytes at a time.
+// at the start of data[0, bytes): compared a block at a time with a block
+// of such lines, which the C library's memcmp does many bytes at a time.
 uint64_t repeats(const char* data, size_t bytes, const char* unit, size_t unit_bytes) {
-  char pattern_bytes[8];
-  for (size_t i = 0; i < sizeof pattern_bytes; ++i) pattern_bytes[i] = unit[i % unit_bytes];
-  uint64_t pattern;
-  std::memcpy(&pattern, pattern_bytes, sizeof pattern);
+  constexpr size_t kBlock = 1024;
+  static const auto blocks = [] {
+    std::array<std::array<char, kBlock>, 2> b{};
+    for (size_t i = 0; i < kBlock; ++i) {
+      b[0][i] = '\n';
+      b[1][i] = i % 2 == 0 ? '\r' : '\n';
+    }
+    return b;
+  }();
+  const char* block = blocks[unit_bytes - 1].data();
   size_t at = 0;
-  for (; at + 32 <= bytes; at += 32) {
-    uint64_t w[4];
-    std::memcpy(w, data + at, sizeof w);
-    if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0) break;
+  while (at + kBlock <= bytes && std::memcmp(data + at, block, kBlock) == 0) at += kBlock;
+  for (size_t step = kBlock / 2; step >= 32; step /= 2) {
+    if (at + step <= bytes && std::memcmp(data + at, block, step) == 0) at += step;
   }
-  for (; at + unit_bytes <= bytes && std::memcmp(data + at, unit, unit_bytes) == 0;) {
+  while (at + unit_bytes <= bytes && std::memcmp(data + at, unit, unit_bytes) == 0) {
     at += unit_bytes;
   }
   return at / unit_bytes;
