@@ -99,7 +99,7 @@ def line_store():
         + b"\n" * 100 + b"\r\r\n" + b"\n" * 70 + b"tail",
         # A run where a chunk of records ends, and one across reads.
         "run_over_chunk": b"".join(b"%d\n" % i for i in range(4090)) + b"\n" * 200 + b"end\n",
-        "run_over_read": b"x\n" * 30 + b"\n" * 70000 + b"\r\n" * 100,
+        "run_over_read": b"x\n" * 30 + b"\n" * 69000 + b"\r\n" * 100,
     }
     for i, (name, data) in enumerate(files.items()):
         heap = 0
