@@ -486,7 +486,10 @@ class LineStore::Reader {
     }
     size_t n = static_cast<size_t>(r.value);
     char* fresh = buffer_.data() + have_;
-    if (const void* z = std::memchr(fresh, kCtrlZ, n); z != nullptr) {
+    // A read of nothing but line feeds (empty lines) holds no byte that the
+    // looks below are for.
+    const bool feeds_only = repeats(fresh, n, "\n", 1) == n;
+    if (const void* z = feeds_only ? nullptr : std::memchr(fresh, kCtrlZ, n); z != nullptr) {
       const size_t before = static_cast<size_t>(static_cast<const char*>(z) - fresh);
       // A Ctrl-Z that ends the file is its DOS end mark; one with bytes
       // after it cuts the text short.
@@ -494,12 +497,15 @@ class LineStore::Reader {
       n = before;
       end_ = true;
     }
-    if (!store_.high_bytes_) store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
+    if (!store_.high_bytes_ && !feeds_only) {
+      store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
+    }
     if (done_ == 0 && !appending_) store_.text_hint_ = text_estimate(fresh, n);
+    const size_t kept = have_;
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
     // One look at the whole buffer spares one at each line.
-    zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
+    zeros_ = std::memchr(buffer_.data(), '\0', feeds_only ? kept : have_) != nullptr;
   }
 
   // What the text of a load will come to, from its first read: the file's
