@@ -243,7 +243,7 @@ std::span<char* const> LineStore::from(int64_t index) const {
         continue;
       }
       for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
-        window_.push_back(const_cast<char*>(chunk[at].text));
+        window_.push_back(const_cast<char*>(chunk.records[at].text));
       }
     }
   }
@@ -868,7 +868,7 @@ int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count)
 template <typename Keep>
 auto each_line(Keep keep) {
   return [keep](const auto& chunk, size_t at) mutable {
-    while (at < chunk.size() && keep(chunk[at])) ++at;
+    while (at < chunk.size() && keep(chunk.records[at])) ++at;
     return at;
   };
 }
@@ -945,7 +945,7 @@ int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
           return chunk.size();
         }
         for (; at < chunk.size(); ++at) {
-          const bool blank = chunk[at].blank;
+          const bool blank = chunk.records[at].blank;
           if (blank && previous_blank) return at;
           previous_blank = blank;
         }
@@ -1098,36 +1098,37 @@ size_t LineStore::find_forward(const Chunk& chunk, size_t at, LineMatcher& match
                                size_t& run_end) const {
   // A run's lines are all alike: the first of them holds the text, or none.
   if (chunk.is_run()) return holds(matcher, chunk.proto) ? at : chunk.size();
-  while (at < chunk.size()) {
+  const auto& lines = chunk.records;
+  while (at < lines.size()) {
     // The longest run of lines whose texts follow each other in a block;
     // after a hit, the rest of the run it was found in.
     size_t end = at + 1;
     if (at < run_end) {
       end = run_end;
     } else {
-      while (end < chunk.size() && !chunk[end - 1].raw &&
-             chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+      while (end < lines.size() && !lines[end - 1].raw &&
+             lines[end].text == lines[end - 1].text + lines[end - 1].length + 1) {
         ++end;
       }
       run_end = end;
     }
-    const char* begin = chunk[at].text;
-    const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
+    const char* begin = lines[at].text;
+    const char* stop = lines[end - 1].text + lines[end - 1].length + 1;
     const std::optional<size_t> found =
         matcher.find_in_run(std::string_view(begin, static_cast<size_t>(stop - begin)));
     if (!found) {
       // The matcher tests lines one by one.
-      while (at < chunk.size() && !matcher.holds({chunk[at].text, chunk[at].length})) ++at;
+      while (at < lines.size() && !matcher.holds({lines[at].text, lines[at].length})) ++at;
       return at;
     }
     if (*found != LineMatcher::kNoMatch) {
       // The line whose text holds the match.
       const char* hit = begin + *found;
       const auto after =
-          std::upper_bound(chunk.records.begin() + static_cast<std::ptrdiff_t>(at),
-                           chunk.records.begin() + static_cast<std::ptrdiff_t>(end), hit,
+          std::upper_bound(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                           lines.begin() + static_cast<std::ptrdiff_t>(end), hit,
                            [](const char* p, const Record& r) { return p < r.text; });
-      return static_cast<size_t>(after - chunk.records.begin()) - 1;
+      return static_cast<size_t>(after - lines.begin()) - 1;
     }
     at = end;
   }
@@ -1155,7 +1156,7 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
         i -= static_cast<int64_t>(n);
       }
       for (size_t j = 0; j < n && !chunk.is_run(); ++j, --i) {
-        const Record& r = chunk[at - j];
+        const Record& r = chunk.records[at - j];
         if (matcher.holds(std::string_view(r.text, r.length))) return i;
       }
     }
