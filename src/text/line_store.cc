@@ -73,15 +73,20 @@ uint64_t repeats(const char* data, size_t bytes, const char* unit, size_t unit_b
     }
     return b;
   }();
-  const char* block = blocks[unit_bytes - 1].data();
+  const auto unit_at = [&](size_t at) {
+    return at + unit_bytes <= bytes && data[at] == unit[0] &&
+           (unit_bytes == 1 || data[at + 1] == unit[1]);
+  };
+  // Most empty lines stand alone or in short runs: those are counted here.
   size_t at = 0;
+  while (at < kRunLines * unit_bytes && unit_at(at)) at += unit_bytes;
+  if (at < kRunLines * unit_bytes) return at / unit_bytes;
+  const char* block = blocks[unit_bytes - 1].data();
   while (at + kBlock <= bytes && std::memcmp(data + at, block, kBlock) == 0) at += kBlock;
   for (size_t step = kBlock / 2; step >= 32; step /= 2) {
     if (at + step <= bytes && std::memcmp(data + at, block, step) == 0) at += step;
   }
-  while (at + unit_bytes <= bytes && std::memcmp(data + at, unit, unit_bytes) == 0) {
-    at += unit_bytes;
-  }
+  while (unit_at(at)) at += unit_bytes;
   return at / unit_bytes;
 }
 
@@ -242,7 +247,7 @@ std::span<char* const> LineStore::from(int64_t index) const {
         window_.insert(window_.end(), n, const_cast<char*>(chunk.proto.text));
         continue;
       }
-      for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
+      for (; at < chunk.records.size() && window_.size() < kWindowLines; ++at) {
         window_.push_back(const_cast<char*>(chunk.records[at].text));
       }
     }
@@ -384,8 +389,9 @@ bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
 }
 
 size_t LineStore::copy_plain_lines(const char* data, size_t at, size_t end, size_t piece,
-                                   int64_t limit, size_t& longest) {
+                                   int64_t limit, size_t& longest_so_far) {
   Chunk* chunk = &chunks_.back();
+  size_t longest = longest_so_far;  // kept in a register while the lines go
   size_t plain_until = at;  // no run of empty lines starts before this
   while (count_ < limit && !chunk->is_run() && chunk->size() < kChunkLines &&
          block_left_ > kLineCopySlack && at < end) {
@@ -418,6 +424,7 @@ size_t LineStore::copy_plain_lines(const char* data, size_t at, size_t end, size
     ++count_;
     at += copied;
   }
+  longest_so_far = longest;
   return at;
 }
 
@@ -868,7 +875,7 @@ int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count)
 template <typename Keep>
 auto each_line(Keep keep) {
   return [keep](const auto& chunk, size_t at) mutable {
-    while (at < chunk.size() && keep(chunk.records[at])) ++at;
+    while (at < chunk.records.size() && keep(chunk.records[at])) ++at;
     return at;
   };
 }
@@ -878,6 +885,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, RunKept run_
                            WorkProgress& progress) {
   if (!holds_line(first)) return 0;
   Step step;
+  int64_t removed = 0;
   auto [k0, at] = locate(first);
   int64_t i = first;
   const uint64_t total = static_cast<uint64_t>(count_ - first);
@@ -892,6 +900,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, RunKept run_
       if (gone > 0) {
         step.removed.push_back(Removed{base + static_cast<int64_t>(at + kept), chunk.proto, gone});
         chunk.run -= gone;
+        removed += static_cast<int64_t>(gone);
       }
     } else {
       auto& records = chunk.records;
@@ -908,6 +917,7 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, RunKept run_
         if (hit == records.size()) break;
         step.removed.push_back(Removed{base + static_cast<int64_t>(hit), records[hit]});
         chunk.settled = false;
+        ++removed;
         ++at;
       }
       records.resize(to);
@@ -917,8 +927,6 @@ int64_t LineStore::compact(int64_t first, NextRemoved next_removed, RunKept run_
     }
     if (!progress.proceed(static_cast<uint64_t>(i - first), total)) break;
   }
-  int64_t removed = 0;
-  for (const Removed& r : step.removed) removed += static_cast<int64_t>(r.lines);
   renumber(k0);
   if (removed > 0) history_.push_back(std::move(step));
   return removed;
@@ -944,7 +952,7 @@ int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
           previous_blank = chunk.back().blank;
           return chunk.size();
         }
-        for (; at < chunk.size(); ++at) {
+        for (; at < chunk.records.size(); ++at) {
           const bool blank = chunk.records[at].blank;
           if (blank && previous_blank) return at;
           previous_blank = blank;
