@@ -379,7 +379,8 @@ class LineStore {
   char* block_at_ = nullptr;  // the free part of the last block
   size_t block_left_ = 0;
   uint64_t text_hint_ = 0;  // the size of the file being loaded, 0 for none
-  std::vector<Step> history_;
+  // A deque: a new step never moves (and so copies) the steps before it.
+  std::deque<Step> history_;
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;
   bool loading_ = false;
