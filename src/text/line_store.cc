@@ -392,13 +392,13 @@ size_t LineStore::copy_plain_lines(const char* data, size_t at, size_t end, size
                                    int64_t limit, size_t& longest_so_far) {
   Chunk* chunk = &chunks_.back();
   size_t longest = longest_so_far;  // kept in a register while the lines go
-  size_t plain_until = at;  // no run of empty lines starts before this
+  size_t plain_until = at;          // no run of empty lines starts before this
   while (count_ < limit && !chunk->is_run() && chunk->size() < kChunkLines &&
          block_left_ > kLineCopySlack && at < end) {
     if (at >= plain_until && (data[at] == '\n' || data[at] == '\r')) {
       const bool cr = data[at] == '\r';
-      const uint64_t empty = cr ? repeats(data + at, end - at, "\r\n", 2)
-                                : repeats(data + at, end - at, "\n", 1);
+      const uint64_t empty =
+          cr ? repeats(data + at, end - at, "\r\n", 2) : repeats(data + at, end - at, "\n", 1);
       if (empty >= kRunLines) break;
       plain_until = at + std::max<size_t>(1, empty * (cr ? 2 : 1));
     }
