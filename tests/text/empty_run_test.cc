@@ -271,6 +271,12 @@ TEST_F(EmptyRunTest, ACapacityCutsARunWhereItCutsTheLines) {
     EXPECT_EQ(loaded.status, LoadStatus::kLineLimit);
     EXPECT_EQ(loaded.lines, capacity);
   }
+  // The DOS table: 9,998 lines, long ones in pieces of 1,031 characters.
+  load_both(std::string(2500, 'x') + "\n" + repeat("\n", 12000), kDefaultLineCapacity);
+  expect_same("the default table's load");
+  EXPECT_EQ(loaded.status, LoadStatus::kLineLimit);
+  EXPECT_EQ(loaded.lines, kDefaultLineCapacity);
+  run_steps(20, 7);
 }
 
 TEST_F(EmptyRunTest, AnAppendedFileOfRunsIsTakenBackWhole) {
