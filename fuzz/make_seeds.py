@@ -93,6 +93,13 @@ def line_store():
         "piece_ends": b"p" * 1031 + b"\n" + b"q" * 2062 + b"\r\n" + b"r" * 1031,
         # Lines in the first block, then no second block to be had.
         "starved": b"".join(b"%05d%s\n" % (i, b"s" * 200) for i in range(400)),
+        # Runs of empty lines about the length that makes a run, LF and CR LF
+        # side by side, and a last line with no line end after one.
+        "empty_runs": b"a\n" + b"\n" * 63 + b"b\n" + b"\n" * 64 + b"c\r\n" + b"\r\n" * 300
+        + b"\n" * 100 + b"\r\r\n" + b"\n" * 70 + b"tail",
+        # A run where a chunk of records ends, and one across reads.
+        "run_over_chunk": b"".join(b"%d\n" % i for i in range(4090)) + b"\n" * 200 + b"end\n",
+        "run_over_read": b"x\n" * 30 + b"\n" * 69000 + b"\r\n" * 100,
     }
     for i, (name, data) in enumerate(files.items()):
         heap = 0

@@ -1,6 +1,7 @@
 #include "text/line_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,21 @@ namespace {
 bool any_high_byte(std::string_view bytes) {
   uint64_t seen = 0;
   size_t i = 0;
+  // Four words a step into their own marks, which the compiler keeps in
+  // registers.
+  uint64_t seen1 = 0, seen2 = 0, seen3 = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    uint64_t w0, w1, w2, w3;
+    std::memcpy(&w0, bytes.data() + i, 8);
+    std::memcpy(&w1, bytes.data() + i + 8, 8);
+    std::memcpy(&w2, bytes.data() + i + 16, 8);
+    std::memcpy(&w3, bytes.data() + i + 24, 8);
+    seen |= w0;
+    seen1 |= w1;
+    seen2 |= w2;
+    seen3 |= w3;
+  }
+  seen |= seen1 | seen2 | seen3;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + i, sizeof word);
@@ -36,6 +52,52 @@ constexpr size_t kAddedBytes = 2;
 constexpr size_t kDefaultTableTextBytes = size_t{kDefaultLineCapacity} * (kReadChars + kAddedBytes);
 constexpr uint16_t kReadBytes = 65535;  // the largest DOS read
 constexpr char kCtrlZ = 0x1A;
+// The text each line of a run shows, and how many empty lines in a row a
+// load makes a run of (fewer stay records, their texts beside the others').
+constexpr char kRunText[] = "\n";
+constexpr uint64_t kRunLines = 64;
+// The records a chunk begun after a run makes room for at first: it may
+// hold only the line before the next run.
+constexpr size_t kAfterRunRecords = 16;
+
+// How many lines of an empty line's line end (`unit`, 1 or 2 bytes) stand
+// at the start of data[0, bytes): compared a block at a time with a block
+// of such lines, which the C library's memcmp does many bytes at a time.
+uint64_t repeats(const char* data, size_t bytes, const char* unit, size_t unit_bytes) {
+  constexpr size_t kBlock = 1024;
+  static const auto blocks = [] {
+    std::array<std::array<char, kBlock>, 2> b{};
+    for (size_t i = 0; i < kBlock; ++i) {
+      b[0][i] = '\n';
+      b[1][i] = i % 2 == 0 ? '\r' : '\n';
+    }
+    return b;
+  }();
+  const auto unit_at = [&](size_t at) {
+    return at + unit_bytes <= bytes && data[at] == unit[0] &&
+           (unit_bytes == 1 || data[at + 1] == unit[1]);
+  };
+  // Most empty lines stand alone or in short runs: those are counted here.
+  size_t at = 0;
+  while (at < kRunLines * unit_bytes && unit_at(at)) at += unit_bytes;
+  if (at < kRunLines * unit_bytes) return at / unit_bytes;
+  const char* block = blocks[unit_bytes - 1].data();
+  while (at + kBlock <= bytes && std::memcmp(data + at, block, kBlock) == 0) at += kBlock;
+  for (size_t step = kBlock / 2; step >= 32; step /= 2) {
+    if (at + step <= bytes && std::memcmp(data + at, block, step) == 0) at += step;
+  }
+  while (unit_at(at)) at += unit_bytes;
+  return at / unit_bytes;
+}
+
+bool is_run_line(const char* text) {
+  return text == kRunText;
+}
+
+template <typename Line>
+bool holds(LineMatcher& matcher, const Line& r) {
+  return matcher.holds(std::string_view(r.text, r.length));
+}
 
 // A line feed after 0 to 10 blanks.
 bool is_blank(const char* line) {
@@ -70,10 +132,10 @@ void LineStore::set_capacity(int64_t lines) {
 void LineStore::clear_text() {
   high_bytes_ = false;
   arriving_.clear();
+  history_.clear();
   chunks_.clear();
   starts_.clear();
   count_ = 0;
-  history_.clear();
   for (char* block : blocks_) pc_.heap_free(block);
   blocks_.clear();
   block_at_ = nullptr;
@@ -180,8 +242,13 @@ std::span<char* const> LineStore::from(int64_t index) const {
     auto [k, at] = locate(index);
     for (; k < chunks_.size() && window_.size() < kWindowLines; ++k, at = 0) {
       const Chunk& chunk = chunks_[k];
-      for (; at < chunk.size() && window_.size() < kWindowLines; ++at) {
-        window_.push_back(const_cast<char*>(chunk[at].text));
+      if (chunk.is_run()) {
+        const size_t n = std::min(chunk.size() - at, kWindowLines - window_.size());
+        window_.insert(window_.end(), n, const_cast<char*>(chunk.proto.text));
+        continue;
+      }
+      for (; at < chunk.records.size() && window_.size() < kWindowLines; ++at) {
+        window_.push_back(const_cast<char*>(chunk.records[at].text));
       }
     }
   }
@@ -242,8 +309,9 @@ char* LineStore::room(size_t bytes) {
 }
 
 void LineStore::push(const Record& r) {
-  if (chunks_.empty() || chunks_.back().size() >= kChunkLines) {
-    chunks_.emplace_back(&pool_).reserve(kChunkLines);
+  if (chunks_.empty() || chunks_.back().is_run() || chunks_.back().size() >= kChunkLines) {
+    const bool after_run = !chunks_.empty() && chunks_.back().is_run();
+    chunks_.emplace_back(&pool_).records.reserve(after_run ? kAfterRunRecords : kChunkLines);
     chunks_.back().settled = true;
     chunks_.back().may_hold_blank = false;
     starts_.push_back(count_);
@@ -251,13 +319,39 @@ void LineStore::push(const Record& r) {
   Chunk& chunk = chunks_.back();
   if (r.blank && !chunk.empty() && chunk.back().blank) chunk.settled = false;
   if (r.blank) chunk.may_hold_blank = true;
-  chunk.push_back(r);
+  chunk.records.push_back(r);
   ++count_;
 }
 
+void LineStore::push_run(LineEnd end, uint64_t n) {
+  if (n == 0) return;
+  const Record proto{kRunText, 1, end, false, true};
+  if (chunks_.empty() || !chunks_.back().is_run() || chunks_.back().proto.end != end) {
+    chunks_.emplace_back(&pool_).proto = proto;
+    starts_.push_back(count_);
+  }
+  chunks_.back().run += n;
+  count_ += static_cast<int64_t>(n);
+}
+
+void LineStore::push_lines(const Record& r, uint64_t n) {
+  const bool extends = !chunks_.empty() && chunks_.back().is_run() &&
+                       chunks_.back().proto.end == r.end && is_run_line(r.text);
+  if (is_run_line(r.text) && (extends || n >= kRunLines)) {
+    push_run(r.end, n);
+    return;
+  }
+  for (uint64_t j = 0; j < n; ++j) push(r);
+}
+
 void LineStore::pop() {
-  chunks_.back().pop_back();
-  if (chunks_.back().empty()) {
+  Chunk& last = chunks_.back();
+  if (last.is_run()) {
+    --last.run;
+  } else {
+    last.records.pop_back();
+  }
+  if (last.empty()) {
     chunks_.pop_back();
     starts_.pop_back();
   }
@@ -294,12 +388,20 @@ bool LineStore::store(std::string_view bytes, LineEnd end, bool may_hold_zero) {
   return true;
 }
 
-size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, size_t piece,
-                                    int64_t limit) {
-  if (chunks_.empty()) return at;
+size_t LineStore::copy_plain_lines(const char* data, size_t at, size_t end, size_t piece,
+                                   int64_t limit, size_t& longest_so_far) {
   Chunk* chunk = &chunks_.back();
-  size_t longest = 0;  // with its line feed
-  while (count_ < limit && chunk->size() < kChunkLines && block_left_ > kLineCopySlack) {
+  size_t longest = longest_so_far;  // kept in a register while the lines go
+  size_t plain_until = at;          // no run of empty lines starts before this
+  while (count_ < limit && !chunk->is_run() && chunk->size() < kChunkLines &&
+         block_left_ > kLineCopySlack && at < end) {
+    if (at >= plain_until && (data[at] == '\n' || data[at] == '\r')) {
+      const bool cr = data[at] == '\r';
+      const uint64_t empty =
+          cr ? repeats(data + at, end - at, "\r\n", 2) : repeats(data + at, end - at, "\n", 1);
+      if (empty >= kRunLines) break;
+      plain_until = at + std::max<size_t>(1, empty * (cr ? 2 : 1));
+    }
     // The line, its carriage return and its line feed are copied in one pass.
     const size_t bytes = std::min({end - at, piece + 2, block_left_ - kLineCopySlack});
     char* text = block_at_;
@@ -317,10 +419,34 @@ size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, siz
     const bool blank = length <= 10 && is_blank(text);
     if (blank && !chunk->empty() && chunk->back().blank) chunk->settled = false;
     if (blank) chunk->may_hold_blank = true;
-    chunk->push_back(Record{text, static_cast<uint32_t>(length + 1),
-                            cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false, blank});
+    chunk->records.push_back(Record{text, static_cast<uint32_t>(length + 1),
+                                    cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed, false, blank});
     ++count_;
     at += copied;
+  }
+  longest_so_far = longest;
+  return at;
+}
+
+size_t LineStore::store_plain_lines(const char* data, size_t at, size_t end, size_t piece,
+                                    int64_t limit) {
+  if (chunks_.empty()) return at;
+  size_t longest = 0;  // with its line feed
+  while (true) {
+    at = copy_plain_lines(data, at, end, piece, limit, longest);
+    if (at >= end || count_ >= limit) break;
+    // What stopped the copy may be a run of empty lines: it is counted,
+    // not copied, as a run (or the end of the run the table ends with).
+    const bool cr = data[at] == '\r';
+    const LineEnd line_end = cr ? LineEnd::kReturnFeed : LineEnd::kLineFeed;
+    uint64_t empty =
+        cr ? repeats(data + at, end - at, "\r\n", 2) : repeats(data + at, end - at, "\n", 1);
+    const bool extends = chunks_.back().is_run() && chunks_.back().proto.end == line_end;
+    if (empty == 0 || (empty < kRunLines && !extends)) break;
+    empty = std::min(empty, static_cast<uint64_t>(limit - count_));
+    push_run(line_end, empty);
+    longest = std::max<size_t>(longest, 1);
+    at += empty * (cr ? 2 : 1);
   }
   longest_line_ = std::max(longest_line_, static_cast<int32_t>(longest));
   return at;
@@ -367,7 +493,10 @@ class LineStore::Reader {
     }
     size_t n = static_cast<size_t>(r.value);
     char* fresh = buffer_.data() + have_;
-    if (const void* z = std::memchr(fresh, kCtrlZ, n); z != nullptr) {
+    // A read of nothing but line feeds (empty lines) holds no byte that the
+    // looks below are for.
+    const bool feeds_only = repeats(fresh, n, "\n", 1) == n;
+    if (const void* z = feeds_only ? nullptr : std::memchr(fresh, kCtrlZ, n); z != nullptr) {
       const size_t before = static_cast<size_t>(static_cast<const char*>(z) - fresh);
       // A Ctrl-Z that ends the file is its DOS end mark; one with bytes
       // after it cuts the text short.
@@ -375,12 +504,15 @@ class LineStore::Reader {
       n = before;
       end_ = true;
     }
-    if (!store_.high_bytes_) store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
+    if (!store_.high_bytes_ && !feeds_only) {
+      store_.high_bytes_ = any_high_byte(std::string_view(fresh, n));
+    }
     if (done_ == 0 && !appending_) store_.text_hint_ = text_estimate(fresh, n);
+    const size_t kept = have_;
     have_ += n;
     done_ += static_cast<uint64_t>(r.value);
     // One look at the whole buffer spares one at each line.
-    zeros_ = std::memchr(buffer_.data(), '\0', have_) != nullptr;
+    zeros_ = std::memchr(buffer_.data(), '\0', feeds_only ? kept : have_) != nullptr;
   }
 
   // What the text of a load will come to, from its first read: the file's
@@ -552,12 +684,20 @@ LoadResult LineStore::merge_file(const char* name, int64_t index, int64_t old_co
   LoadResult result = append_file(name);
   const int64_t total = old_count + result.lines;
   if (index >= 0 && index < old_count && total > old_count && count_ == total) {
-    // The new lines go in front of line `index`, records moved only.
-    std::deque<Removed> moved(static_cast<size_t>(total - old_count));
-    for (size_t k = moved.size(); k-- > 0;) {
-      moved[k] = Removed{index + static_cast<int64_t>(k), record(count_ - 1)};
-      pop();
+    // The new lines go in front of line `index`, records moved only (a
+    // run as one).
+    std::deque<Removed> moved;
+    const size_t from = split_before(old_count);
+    int64_t at = index;
+    for (size_t k = from; k < chunks_.size(); ++k) {
+      const Chunk& chunk = chunks_[k];
+      if (chunk.is_run()) moved.push_back(Removed{at, chunk.proto, chunk.run});
+      if (chunk.is_run()) at += static_cast<int64_t>(chunk.run);
+      for (const Record& r : chunk.records) moved.push_back(Removed{at++, r});
     }
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(from), chunks_.end());
+    starts_.resize(from);
+    renumber(from);
     put_back(moved);
     history_.back().added_at = index;
   }
@@ -617,8 +757,7 @@ LoadResult LineStore::finish_arriving() {
 int64_t LineStore::withdraw_arrived_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
-  chunks_[k].erase(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at));
-  chunks_[k].settled = false;
+  erase_line(k, at);
   renumber(k);
   return 1;
 }
@@ -633,7 +772,7 @@ void LineStore::renumber(size_t from_chunk) {
     if (to != k) chunks_[to] = std::move(chunks_[k]);
     ++to;
   }
-  chunks_.resize(to);
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(to), chunks_.end());
   starts_.resize(to);
   for (size_t k = from_chunk; k < to; ++k) {
     starts_[k] = k == 0 ? 0 : starts_[k - 1] + static_cast<int64_t>(chunks_[k - 1].size());
@@ -644,28 +783,47 @@ void LineStore::renumber(size_t from_chunk) {
 int64_t LineStore::delete_line(int64_t index) {
   if (!holds_line(index)) return 0;
   const auto [k, at] = locate(index);
-  Chunk& chunk = chunks_[k];
-  history_.push_back(Step{{Removed{index, chunk[at]}}, 0, 0, {}});
-  chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
-  chunk.settled = false;
+  history_.push_back(Step{{Removed{index, chunks_[k][at]}}, 0, 0, {}});
+  erase_line(k, at);
   renumber(k);
   return 1;
+}
+
+void LineStore::erase_line(size_t k, size_t at) {
+  Chunk& chunk = chunks_[k];
+  if (chunk.is_run()) {
+    --chunk.run;  // the run's lines are all alike
+  } else {
+    chunk.records.erase(chunk.records.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  chunk.settled = false;
 }
 
 // Takes lines first through last out; the caller keeps their records.
 void LineStore::remove_range(int64_t first, int64_t last) {
   const auto [k0, at0] = locate(first);
   const auto [k1, at1] = locate(last);
+  if (chunks_[k0].is_run() || chunks_[k1].is_run()) {
+    // A run is cut where the range begins and ends.
+    const size_t from = split_before(first);
+    const size_t to = split_before(last + 1);
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(from),
+                  chunks_.begin() + static_cast<std::ptrdiff_t>(to));
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(from),
+                  starts_.begin() + static_cast<std::ptrdiff_t>(to));
+    renumber(from);
+    return;
+  }
+  auto& records0 = chunks_[k0].records;
   if (k0 == k1) {
-    auto begin = chunks_[k0].begin();
-    chunks_[k0].erase(begin + static_cast<std::ptrdiff_t>(at0),
-                      begin + static_cast<std::ptrdiff_t>(at1) + 1);
+    records0.erase(records0.begin() + static_cast<std::ptrdiff_t>(at0),
+                   records0.begin() + static_cast<std::ptrdiff_t>(at1) + 1);
     chunks_[k0].settled = false;
   } else {
-    chunks_[k1].erase(chunks_[k1].begin(),
-                      chunks_[k1].begin() + static_cast<std::ptrdiff_t>(at1) + 1);
-    for (size_t k = k0 + 1; k < k1; ++k) Chunk(&pool_).swap(chunks_[k]);
-    chunks_[k0].resize(at0);
+    auto& records1 = chunks_[k1].records;
+    records1.erase(records1.begin(), records1.begin() + static_cast<std::ptrdiff_t>(at1) + 1);
+    for (size_t k = k0 + 1; k < k1; ++k) chunks_[k] = Chunk(&pool_);
+    records0.resize(at0);
   }
   renumber(k0);
 }
@@ -675,8 +833,16 @@ size_t LineStore::split_before(int64_t i) {
   const auto [k, at] = locate(i);
   if (at == 0) return k;
   Chunk& chunk = chunks_[k];
-  Chunk rest(chunk.begin() + static_cast<std::ptrdiff_t>(at), chunk.end(), &pool_);
-  chunk.resize(at);
+  Chunk rest(&pool_);
+  if (chunk.is_run()) {
+    rest.proto = chunk.proto;
+    rest.run = chunk.run - at;
+    chunk.run = at;
+  } else {
+    rest.records.assign(chunk.records.begin() + static_cast<std::ptrdiff_t>(at),
+                        chunk.records.end());
+    chunk.records.resize(at);
+  }
   chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
   starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
   return k + 1;
@@ -709,44 +875,58 @@ int64_t LineStore::remove_block(int64_t start, int64_t stop, int64_t line_count)
 template <typename Keep>
 auto each_line(Keep keep) {
   return [keep](const auto& chunk, size_t at) mutable {
-    while (at < chunk.size() && keep(chunk[at])) ++at;
+    while (at < chunk.records.size() && keep(chunk.records[at])) ++at;
     return at;
   };
 }
 
-template <typename NextRemoved>
-int64_t LineStore::compact(int64_t first, NextRemoved next_removed, WorkProgress& progress) {
+template <typename NextRemoved, typename RunKept>
+int64_t LineStore::compact(int64_t first, NextRemoved next_removed, RunKept run_kept,
+                           WorkProgress& progress) {
   if (!holds_line(first)) return 0;
   Step step;
+  int64_t removed = 0;
   auto [k0, at] = locate(first);
   int64_t i = first;
   const uint64_t total = static_cast<uint64_t>(count_ - first);
   for (size_t k = k0; k < chunks_.size(); ++k, at = 0) {
     Chunk& chunk = chunks_[k];
     const int64_t base = i - static_cast<int64_t>(at);  // the chunk's first line before the step
-    size_t to = at;
-    while (at < chunk.size()) {
-      const size_t hit = next_removed(chunk, at);
-      // The lines kept move up over those removed.
-      if (to != at)
-        std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(at),
-                  chunk.begin() + static_cast<std::ptrdiff_t>(hit),
-                  chunk.begin() + static_cast<std::ptrdiff_t>(to));
-      to += hit - at;
-      at = hit;
-      if (hit == chunk.size()) break;
-      step.removed.push_back(Removed{base + static_cast<int64_t>(hit), chunk[hit]});
-      chunk.settled = false;
-      ++at;
-    }
     i = base + static_cast<int64_t>(chunk.size());
-    chunk.resize(to);
-    // The records taken out live on in the step: a chunk that lost most of
-    // its own gives their room back.
-    if (to < chunk.capacity() / 4) chunk.shrink_to_fit();
+    if (chunk.is_run()) {
+      // The run's lines from `at` on: the first `kept` stay, the rest go.
+      const size_t kept = std::min(run_kept(chunk, at), chunk.run - at);
+      const size_t gone = chunk.run - at - kept;
+      if (gone > 0) {
+        step.removed.push_back(Removed{base + static_cast<int64_t>(at + kept), chunk.proto, gone});
+        chunk.run -= gone;
+        removed += static_cast<int64_t>(gone);
+      }
+    } else {
+      auto& records = chunk.records;
+      size_t to = at;
+      while (at < records.size()) {
+        const size_t hit = next_removed(chunk, at);
+        // The lines kept move up over those removed.
+        if (to != at)
+          std::copy(records.begin() + static_cast<std::ptrdiff_t>(at),
+                    records.begin() + static_cast<std::ptrdiff_t>(hit),
+                    records.begin() + static_cast<std::ptrdiff_t>(to));
+        to += hit - at;
+        at = hit;
+        if (hit == records.size()) break;
+        step.removed.push_back(Removed{base + static_cast<int64_t>(hit), records[hit]});
+        chunk.settled = false;
+        ++removed;
+        ++at;
+      }
+      records.resize(to);
+      // The records taken out live on in the step: a chunk that lost most of
+      // its own gives their room back.
+      if (to < records.capacity() / 4) records.shrink_to_fit();
+    }
     if (!progress.proceed(static_cast<uint64_t>(i - first), total)) break;
   }
-  const auto removed = static_cast<int64_t>(step.removed.size());
   renumber(k0);
   if (removed > 0) history_.push_back(std::move(step));
   return removed;
@@ -772,13 +952,19 @@ int64_t LineStore::remove_repeated_blank_lines(WorkProgress& progress) {
           previous_blank = chunk.back().blank;
           return chunk.size();
         }
-        for (; at < chunk.size(); ++at) {
-          const bool blank = chunk[at].blank;
+        for (; at < chunk.records.size(); ++at) {
+          const bool blank = chunk.records[at].blank;
           if (blank && previous_blank) return at;
           previous_blank = blank;
         }
         chunk.settled = true;
         return at;
+      },
+      [&](const Chunk&, size_t at) -> size_t {
+        // A run of blank lines keeps its first, unless a blank line is before it.
+        const bool keep_first = at == 0 && !previous_blank;
+        previous_blank = true;
+        return keep_first ? 1 : 0;
       },
       progress);
 }
@@ -795,6 +981,9 @@ int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher,
         walked = &chunk;
         return find_forward(chunk, at, matcher, run_end);
       },
+      [&](const Chunk& run, size_t at) -> size_t {
+        return holds(matcher, run.proto) ? 0 : run.size() - at;
+      },
       progress);
 }
 
@@ -805,10 +994,51 @@ int64_t LineStore::remove_lines_holding(int64_t first, LineMatcher& matcher) {
 
 int64_t LineStore::remove_lines_not_holding(int64_t first, LineMatcher& matcher,
                                             WorkProgress& progress) {
-  return compact(first, each_line([&](const Record& r) {
-                   return matcher.holds(std::string_view(r.text, r.length));
-                 }),
-                 progress);
+  return compact(
+      first, each_line([&](const Record& r) { return holds(matcher, r); }),
+      [&](const Chunk& run, size_t at) -> size_t {
+        return holds(matcher, run.proto) ? run.size() - at : 0;
+      },
+      progress);
+}
+
+void LineStore::insert_lines(int64_t i, const Record& r, uint64_t n) {
+  const auto [k, at] = locate(i);
+  const auto of_run = [&](const Chunk& c) {
+    return c.is_run() && is_run_line(r.text) && c.proto.end == r.end;
+  };
+  if (of_run(chunks_[k]) || (at == 0 && k > 0 && of_run(chunks_[k - 1]))) {
+    // Into the run it stands in (or ends).
+    const size_t into = of_run(chunks_[k]) ? k : k - 1;
+    chunks_[into].run += n;
+    renumber(into);
+    return;
+  }
+  // One line (Del): into its chunk, or to the end of the one before a run,
+  // with no other moved.
+  const bool after = at == 0 && k > 0 && !chunks_[k - 1].is_run();
+  if (n == 1 && (!chunks_[k].is_run() || after)) {
+    const size_t into = chunks_[k].is_run() ? k - 1 : k;
+    Chunk& chunk = chunks_[into];
+    const size_t place = into == k ? at : chunk.records.size();
+    chunk.records.insert(chunk.records.begin() + static_cast<std::ptrdiff_t>(place), r);
+    chunk.settled = false;
+    if (r.blank) chunk.may_hold_blank = true;
+    renumber(into);
+    return;
+  }
+  // A chunk of their own, cutting the chunk they go into.
+  const size_t into = split_before(i);
+  Chunk lines(&pool_);
+  if (is_run_line(r.text)) {
+    lines.proto = r;
+    lines.run = n;
+  } else {
+    lines.records.assign(n, r);
+  }
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(into), std::move(lines));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(into), i);
+  renumber(into);
 }
 
 // Puts lines back where they stood: the text from the first of them on is
@@ -817,12 +1047,7 @@ void LineStore::put_back(std::deque<Removed>& removed) {
   if (removed.empty()) return;
   const int64_t first = removed.front().at;
   if (removed.size() == 1 && first < count_) {
-    // One line (Del): into its chunk, with no other moved.
-    const auto [k, at] = locate(first);
-    chunks_[k].insert(chunks_[k].begin() + static_cast<std::ptrdiff_t>(at), removed[0].record);
-    chunks_[k].settled = false;
-    if (removed[0].record.blank) chunks_[k].may_hold_blank = true;
-    renumber(k);
+    insert_lines(first, removed[0].record, removed[0].lines);
     return;
   }
   size_t k0 = chunks_.size();
@@ -830,18 +1055,32 @@ void LineStore::put_back(std::deque<Removed>& removed) {
   std::vector<Chunk> tail(
       std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(k0)),
       std::make_move_iterator(chunks_.end()));
-  chunks_.resize(k0);
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k0), chunks_.end());
   starts_.resize(k0);
   renumber(k0);
   size_t next = 0;
+  const auto due = [&] {
+    while (next < removed.size() && removed[next].at == count_) {
+      push_lines(removed[next].record, removed[next].lines);
+      ++next;
+    }
+  };
   for (Chunk& chunk : tail) {
-    for (const Record& r : chunk) {
-      while (next < removed.size() && removed[next].at == count_) push(removed[next++].record);
+    // A run goes back as runs, parted where removed lines stood in it.
+    for (uint64_t left = chunk.run; left > 0;) {
+      due();
+      uint64_t n = left;
+      if (next < removed.size()) n = std::min(n, static_cast<uint64_t>(removed[next].at - count_));
+      push_lines(chunk.proto, n);
+      left -= n;
+    }
+    for (const Record& r : chunk.records) {
+      due();
       push(r);
     }
-    Chunk(&pool_).swap(chunk);
+    chunk = Chunk(&pool_);
   }
-  while (next < removed.size()) push(removed[next++].record);
+  for (; next < removed.size(); ++next) push_lines(removed[next].record, removed[next].lines);
 }
 
 bool LineStore::undo() {
@@ -865,36 +1104,39 @@ bool LineStore::undo() {
 
 size_t LineStore::find_forward(const Chunk& chunk, size_t at, LineMatcher& matcher,
                                size_t& run_end) const {
-  while (at < chunk.size()) {
+  // A run's lines are all alike: the first of them holds the text, or none.
+  if (chunk.is_run()) return holds(matcher, chunk.proto) ? at : chunk.size();
+  const auto& lines = chunk.records;
+  while (at < lines.size()) {
     // The longest run of lines whose texts follow each other in a block;
     // after a hit, the rest of the run it was found in.
     size_t end = at + 1;
     if (at < run_end) {
       end = run_end;
     } else {
-      while (end < chunk.size() && !chunk[end - 1].raw &&
-             chunk[end].text == chunk[end - 1].text + chunk[end - 1].length + 1) {
+      while (end < lines.size() && !lines[end - 1].raw &&
+             lines[end].text == lines[end - 1].text + lines[end - 1].length + 1) {
         ++end;
       }
       run_end = end;
     }
-    const char* begin = chunk[at].text;
-    const char* stop = chunk[end - 1].text + chunk[end - 1].length + 1;
+    const char* begin = lines[at].text;
+    const char* stop = lines[end - 1].text + lines[end - 1].length + 1;
     const std::optional<size_t> found =
         matcher.find_in_run(std::string_view(begin, static_cast<size_t>(stop - begin)));
     if (!found) {
       // The matcher tests lines one by one.
-      while (at < chunk.size() && !matcher.holds({chunk[at].text, chunk[at].length})) ++at;
+      while (at < lines.size() && !matcher.holds({lines[at].text, lines[at].length})) ++at;
       return at;
     }
     if (*found != LineMatcher::kNoMatch) {
       // The line whose text holds the match.
       const char* hit = begin + *found;
       const auto after =
-          std::upper_bound(chunk.begin() + static_cast<std::ptrdiff_t>(at),
-                           chunk.begin() + static_cast<std::ptrdiff_t>(end), hit,
+          std::upper_bound(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                           lines.begin() + static_cast<std::ptrdiff_t>(end), hit,
                            [](const char* p, const Record& r) { return p < r.text; });
-      return static_cast<size_t>(after - chunk.begin()) - 1;
+      return static_cast<size_t>(after - lines.begin()) - 1;
     }
     at = end;
   }
@@ -917,8 +1159,12 @@ int64_t LineStore::search(int64_t first, int step, LineMatcher& matcher,
       if (hit < chunk.size()) return i + static_cast<int64_t>(hit - at);
       i += static_cast<int64_t>(n);
     } else {
-      for (size_t j = 0; j < n; ++j, --i) {
-        const Record& r = chunk[at - j];
+      if (chunk.is_run()) {
+        if (holds(matcher, chunk.proto)) return i;
+        i -= static_cast<int64_t>(n);
+      }
+      for (size_t j = 0; j < n && !chunk.is_run(); ++j, --i) {
+        const Record& r = chunk.records[at - j];
         if (matcher.holds(std::string_view(r.text, r.length))) return i;
       }
     }

@@ -11,7 +11,10 @@
 // CR LF or none) and, when it held zero bytes, its bytes as read. The
 // export writes those bytes back, so that a copy of lines is those lines.
 // Records are kept in chunks of a few thousand, so that removing a line
-// moves one chunk, never the whole table.
+// moves one chunk, never the whole table. A long run of empty lines with
+// the same line end is one chunk with no record a line: its count and one
+// record that stands for each of them, whose text is a shared "\n", so
+// that ten million empty lines take no more than a few chunks.
 //
 // The table's capacity is 9,998 lines read in pieces of at most 1,031
 // characters, as on DOS, unless the user lifts it: then lines stay whole up
@@ -240,10 +243,24 @@ class LineStore {
   // `may_hold_blank`: false only while no blank line has gone into the
   // chunk since it was made; deletions never add one, so the note stays
   // true to the chunk through them and Alt-W skips such a chunk whole.
-  struct Chunk : std::pmr::vector<Record> {
-    using std::pmr::vector<Record>::vector;
+  // A run (`run` > 0) holds no records: its lines are `run` copies of
+  // `proto`, an empty line whose text is the shared kRunText.
+  struct Chunk {
+    explicit Chunk(std::pmr::memory_resource* pool) : records(pool) {}
+    template <typename It>
+    Chunk(It first, It last, std::pmr::memory_resource* pool) : records(first, last, pool) {}
+    std::pmr::vector<Record> records;
+    size_t run = 0;
+    Record proto{};
     bool settled = false;
     bool may_hold_blank = true;
+
+    bool is_run() const { return run > 0; }
+    size_t size() const { return run > 0 ? run : records.size(); }
+    bool empty() const { return size() == 0; }
+    const Record& operator[](size_t i) const { return run > 0 ? proto : records[i]; }
+    const Record& front() const { return (*this)[0]; }
+    const Record& back() const { return (*this)[size() - 1]; }
   };
   // Where the chunks of records live: once a text is long, each full chunk
   // is carved from large blocks of the machine's heap (faulted in ahead, as
@@ -276,6 +293,9 @@ class LineStore {
   struct Removed {
     int64_t at;  // where the line stood before the step
     Record record;
+    // How many lines in a row from `at` were this record (more than one
+    // only for the lines of a run).
+    uint64_t lines = 1;
   };
   struct Step {
     // In order of `at`; empty for an addition. A deque grows without copying
@@ -309,6 +329,19 @@ class LineStore {
   // A block for at least `bytes` more bytes of text, and its size.
   char* new_block(size_t bytes, size_t& size);
   void push(const Record& r);
+  // Pushes `n` lines of `r`: a run's lines extend the last chunk when it is
+  // a run of theirs, and a long run of them becomes one.
+  void push_lines(const Record& r, uint64_t n);
+  // Adds `n` empty lines with the line end `end` as a run.
+  void push_run(LineEnd end, uint64_t n);
+  // Takes out line `at` of chunk k (not renumbered).
+  void erase_line(size_t k, size_t at);
+  // Puts `n` lines of `r` in front of line i (below count()).
+  void insert_lines(int64_t i, const Record& r, uint64_t n);
+  // Stores the runs of empty lines and the plain lines of data[at, end), as
+  // store_plain_lines does; returns where it stopped.
+  size_t copy_plain_lines(const char* data, size_t at, size_t end, size_t piece, int64_t limit,
+                          size_t& longest);
   void pop();
   void clear_text();
   // Where line i's record is: its chunk and its place there.
@@ -319,8 +352,11 @@ class LineStore {
   // (the place of the next line to remove from `at`, or the chunk's size),
   // as one step, keeping the others in order; stops when the progress says
   // so.
-  template <typename NextRemoved>
-  int64_t compact(int64_t first, NextRemoved next_removed, WorkProgress& progress);
+  // A run's lines are all alike: run_kept(chunk, at) says how many of the
+  // run's lines from `at` on stay (the first of them), the rest go.
+  template <typename NextRemoved, typename RunKept>
+  int64_t compact(int64_t first, NextRemoved next_removed, RunKept run_kept,
+                  WorkProgress& progress);
   void remove_range(int64_t first, int64_t last);
   // Makes line i (at most count()) the first of a chunk; returns that
   // chunk's place.
@@ -343,7 +379,8 @@ class LineStore {
   char* block_at_ = nullptr;  // the free part of the last block
   size_t block_left_ = 0;
   uint64_t text_hint_ = 0;  // the size of the file being loaded, 0 for none
-  std::vector<Step> history_;
+  // A deque: a new step never moves (and so copies) the steps before it.
+  std::deque<Step> history_;
   std::vector<TextCut> cuts_;
   std::vector<TextCut> run_cuts_;
   bool loading_ = false;
