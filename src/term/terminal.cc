@@ -554,7 +554,12 @@ void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, s
   frame.font = &plane_font();
   frame.cursor = cursor();
   frame.monochrome = mode_value() == kMonoTextMode;
-  writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
+  // A page of new rows starts out while the writer plans the rest of it.
+  writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_,
+                  [this](std::string& first) {
+                    send(first);
+                    first.clear();
+                  });
   // Without an alternate screen the way out goes below the last row used.
   if (g != last_geometry_) store_leave_bytes();
 }

@@ -102,18 +102,23 @@ void RowPlanner::try_shift(const Cell* shown, const Cell* want, int first, int d
   }
   if (fill != kUnknown && !pen_.erase_fits(fill)) fill = kUnknown;
   const int op = costs_.count_cost(del ? Param::kDch : Param::kIch, k);
-  // Every cell the shifted row still gets wrong costs at least a byte: a
-  // shift that cannot beat the best so far is not priced.
-  int wrong = fill != kUnknown ? 0 : k;  // the opened cells, unless their blank is right
-  if (del) {
-    for (int c = first; c < cols_ - k; ++c) wrong += shown[c + k] != want[c];
-  } else {
-    for (int c = first + k; c < cols_; ++c) wrong += shown[c - k] != want[c];
-  }
   // A shift is worth pricing only where it puts right at least half of the
   // cells that differ (a sideways step puts right nearly all); then only if
-  // it can beat the best so far.
-  if (wrong * 2 > diffs || op + kRunMoveCost + wrong >= best.cost) return;
+  // it can beat the best so far, where every cell the shifted row still
+  // gets wrong costs at least a byte. The count stops at the first cell
+  // past what either allows: a row of unrelated text is given up early.
+  const int most = std::min(diffs / 2, best.cost - op - kRunMoveCost - 1);
+  int wrong = fill != kUnknown ? 0 : k;  // the opened cells, unless their blank is right
+  if (wrong > most) return;
+  if (del) {
+    for (int c = first; c < cols_ - k; ++c) {
+      if (shown[c + k] != want[c] && ++wrong > most) return;
+    }
+  } else {
+    for (int c = first + k; c < cols_; ++c) {
+      if (shown[c - k] != want[c] && ++wrong > most) return;
+    }
+  }
   std::copy(shown, shown + cols_, trial_.begin());
   if (del) {
     std::copy(shown + first + k, shown + cols_, trial_.begin() + first);
