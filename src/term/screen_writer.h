@@ -7,7 +7,8 @@
 // BIOS scrolls made since the last one where that pays (writer_scrolls.h),
 // plans each row that still differs as pieces (writer_rows.h) and sends
 // them, the cheapest next where there are few, in row order where there
-// are many; then it shows the cursor (writer_cursor.h). Its parts:
+// are many, each row as soon as it is planned; then it shows the cursor
+// (writer_cursor.h). Its parts:
 //
 //   writer_caps.h     the capabilities, from terminfo
 //   writer_cells.h    the cells, glyphs and looks
