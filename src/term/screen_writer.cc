@@ -28,6 +28,9 @@ using writer::style_of;
 namespace {
 
 constexpr size_t kGreedyPieces = 16;  // more pieces than this go out in row order
+// An update in row order hands on its first rows once they come to this
+// many bytes: the status line's number and a row of text on a new page.
+constexpr size_t kEarlyBytes = 64;
 
 // Alternate-scroll mode: in the alternate screen the terminal sends the
 // mouse wheel as Up and Down keys, with no mouse reporting. terminfo names
@@ -65,7 +68,7 @@ void ScreenWriter::set_size(int rows, int cols) {
 // --- Updating ------------------------------------------------------------------
 
 void ScreenWriter::update(const Frame& frame, std::span<const WindowScroll> scrolls,
-                          std::string& out) {
+                          std::string& out, const SendEarly& send_early) {
   out_ = &out;
   styles_.build(frame.monochrome, caps_.colours);
   frame_rows_ = frame.rows;
@@ -77,9 +80,7 @@ void ScreenWriter::update(const Frame& frame, std::span<const WindowScroll> scro
       scroller_.replay(out, s, frame.rows, frame.cols, shown_, want_);
     }
   }
-  pieces_.clear();
-  for (int r = 0; r < rows_; ++r) planner_.plan(r, shown_.row(r), want_.row(r), pieces_);
-  send_pieces();
+  plan_and_send(send_early);
   cursor_.show(out, frame.cursor, frame.rows, frame.cols);
   valid_ = true;
   out_ = nullptr;
@@ -187,13 +188,43 @@ void ScreenWriter::clear_screen() {
   cursor_.at(0, 0);
 }
 
-// Sends the planned pieces: the cheapest next where there are few, in row
-// order where there are many.
-void ScreenWriter::send_pieces() {
-  if (pieces_.size() > kGreedyPieces) {
-    for (const Piece& piece : pieces_) run_piece(piece);
-    return;
+// Plans the rows and sends their pieces: the cheapest next where there are
+// few, in row order where there are many. Planning a row depends on
+// nothing sent before it, so where there are many (certainly so when more
+// rows differ than the few, as each gives at least one piece) every row
+// goes out as soon as it is planned, and the first of them are handed to
+// send_early while the rest is planned.
+void ScreenWriter::plan_and_send(const SendEarly& send_early) {
+  pieces_.clear();
+  int r = 0;
+  int differing = 0;
+  for (int row = 0; row < rows_ && differing <= static_cast<int>(kGreedyPieces); ++row) {
+    differing += std::memcmp(shown_.row(row), want_.row(row), sizeof(Cell) * cols_) != 0;
   }
+  if (differing <= static_cast<int>(kGreedyPieces)) {
+    while (r < rows_ && pieces_.size() <= kGreedyPieces) {
+      planner_.plan(r, shown_.row(r), want_.row(r), pieces_);
+      ++r;
+    }
+    if (pieces_.size() <= kGreedyPieces) {
+      send_greedy();
+      return;
+    }
+    for (const Piece& piece : pieces_) run_piece(piece);
+  }
+  bool sent = false;
+  for (; r < rows_; ++r) {
+    pieces_.clear();
+    planner_.plan(r, shown_.row(r), want_.row(r), pieces_);
+    for (const Piece& piece : pieces_) run_piece(piece);
+    if (!sent && send_early && out_->size() >= kEarlyBytes) {
+      send_early(*out_);
+      sent = true;
+    }
+  }
+}
+
+void ScreenWriter::send_greedy() {
   for (size_t left = pieces_.size(); left > 0; --left) {
     const size_t best = cheapest_piece();
     run_piece(pieces_[best]);

@@ -7,7 +7,8 @@
 // BIOS scrolls made since the last one where that pays (writer_scrolls.h),
 // plans each row that still differs as pieces (writer_rows.h) and sends
 // them, the cheapest next where there are few, in row order where there
-// are many; then it shows the cursor (writer_cursor.h). Its parts:
+// are many, each row as soon as it is planned; then it shows the cursor
+// (writer_cursor.h). Its parts:
 //
 //   writer_caps.h     the capabilities, from terminfo
 //   writer_cells.h    the cells, glyphs and looks
@@ -25,6 +26,7 @@
 #define KIVO_TERM_SCREEN_WRITER_H_
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,7 +85,13 @@ class ScreenWriter {
 
   // Appends the bytes that make the terminal show the frame and its cursor,
   // given the BIOS scrolls made to video memory since the last update.
-  void update(const Frame& frame, std::span<const WindowScroll> scrolls, std::string& out);
+  // An update of many pieces hands its first rows to send_early, when
+  // given, as soon as they are planned (which takes them from `out`), so
+  // that they can be on their way while the rest is planned; the bytes are
+  // the same either way.
+  using SendEarly = std::function<void(std::string&)>;
+  void update(const Frame& frame, std::span<const WindowScroll> scrolls, std::string& out,
+              const SendEarly& send_early = {});
 
  private:
   using Piece = writer::Piece;
@@ -91,7 +99,8 @@ class ScreenWriter {
   void build_wants(const Frame& frame);
   void build_row(const Frame& frame, int r, writer::Cell* want);
   void clear_screen();
-  void send_pieces();
+  void plan_and_send(const SendEarly& send_early);
+  void send_greedy();
   size_t cheapest_piece();
   int piece_cost(const Piece& piece);
   void run_piece(const Piece& piece);

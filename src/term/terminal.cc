@@ -320,6 +320,10 @@ termios raw_modes(const termios& cooked) {
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // The screen writer sends its own carriage returns: the driver passes
+  // its bytes on as they are, in one piece, and a line feed alone is a
+  // step down that keeps the column.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -554,7 +558,12 @@ void TerminalMachine::draw_program_screen(const uint8_t* page, TextGeometry g, s
   frame.font = &plane_font();
   frame.cursor = cursor();
   frame.monochrome = mode_value() == kMonoTextMode;
-  writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_);
+  // A page of new rows starts out while the writer plans the rest of it.
+  writer_->update(frame, std::span<const WindowScroll>(scrolls_.data(), scrolls), out_,
+                  [this](std::string& first) {
+                    send(first);
+                    first.clear();
+                  });
   // Without an alternate screen the way out goes below the last row used.
   if (g != last_geometry_) store_leave_bytes();
 }
@@ -754,7 +763,16 @@ void TerminalMachine::write_stream(int fd, std::string_view bytes) {
     const bool utf8 = taken_ ? utf8_
                              : locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                                 std::getenv("LANG"));
-    const std::string safe = printable_for_terminal(bytes, utf8);
+    std::string safe = printable_for_terminal(bytes, utf8);
+    if (taken_ && (raw_.c_oflag & OPOST) == 0) {
+      // The driver adds no carriage return while the terminal is taken.
+      std::string lines;
+      for (char c : safe) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+      }
+      safe.swap(lines);
+    }
     write_all(fd, safe.data(), safe.size());
     if (entered_) writer_->invalidate();
   } else {

@@ -9,6 +9,21 @@ constexpr int kStyleBreakCost = 8;  // an SGR change, estimated
 constexpr int kShiftMinDiffs = 8;   // rows with fewer changed cells are not shifted
 constexpr int kMaxShift = 8;
 
+constexpr int kCountBlock = 16;  // cells compared between two looks at the count
+
+// Whether more than `most` of the n cells of a and b differ, `wrong` of
+// them counted already. The cells are counted a block at a time, so that a
+// row of unrelated text is given up after a few blocks.
+bool too_wrong(const Cell* a, const Cell* b, int n, int wrong, int most) {
+  if (wrong > most) return true;
+  for (int i = 0; i < n; i += kCountBlock) {
+    const int end = std::min(n, i + kCountBlock);
+    for (int j = i; j < end; ++j) wrong += a[j] != b[j];
+    if (wrong > most) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RowPlanner::set_cols(int cols) {
@@ -102,18 +117,17 @@ void RowPlanner::try_shift(const Cell* shown, const Cell* want, int first, int d
   }
   if (fill != kUnknown && !pen_.erase_fits(fill)) fill = kUnknown;
   const int op = costs_.count_cost(del ? Param::kDch : Param::kIch, k);
-  // Every cell the shifted row still gets wrong costs at least a byte: a
-  // shift that cannot beat the best so far is not priced.
-  int wrong = fill != kUnknown ? 0 : k;  // the opened cells, unless their blank is right
-  if (del) {
-    for (int c = first; c < cols_ - k; ++c) wrong += shown[c + k] != want[c];
-  } else {
-    for (int c = first + k; c < cols_; ++c) wrong += shown[c - k] != want[c];
-  }
   // A shift is worth pricing only where it puts right at least half of the
   // cells that differ (a sideways step puts right nearly all); then only if
-  // it can beat the best so far.
-  if (wrong * 2 > diffs || op + kRunMoveCost + wrong >= best.cost) return;
+  // it can beat the best so far, where every cell the shifted row still
+  // gets wrong costs at least a byte. The count stops once it is past what
+  // either allows.
+  const int most = std::min(diffs / 2, best.cost - op - kRunMoveCost - 1);
+  const int wrong = fill != kUnknown ? 0 : k;  // the opened cells, unless their blank is right
+  if (del ? too_wrong(shown + first + k, want + first, cols_ - k - first, wrong, most)
+          : too_wrong(shown + first, want + first + k, cols_ - k - first, wrong, most)) {
+    return;
+  }
   std::copy(shown, shown + cols_, trial_.begin());
   if (del) {
     std::copy(shown + first + k, shown + cols_, trial_.begin() + first);

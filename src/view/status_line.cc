@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dos/long_names.h"
 #include "host/unicode.h"
@@ -57,8 +58,20 @@ void StatusLine::format_text(int64_t count) {
   // A name shown in UTF-8 is painted over its field afterwards.
   const size_t name_length =
       shown_name_.empty() ? std::strlen(status_name) : utf8_columns(shown_name_);
-  view_.status_layout =
-      status_line_layout(columns, number_columns(largest), name_length, loading, numbers);
+  const int16_t digits = number_columns(largest);
+  Made now{columns,
+           digits,
+           name_length,
+           loading,
+           view_.utf8_page,
+           numbers.start,
+           numbers.stop,
+           numbers.lines,
+           std::string(numbers.notice),
+           shown_name_.empty() ? std::string(status_name) : shown_name_};
+  if (now == made_) return;
+  made_ = std::move(now);
+  view_.status_layout = status_line_layout(columns, digits, name_length, loading, numbers);
   const std::string text =
       format_status_text(view_.status_layout, numbers, shown_name_.empty() ? status_name : "",
                          !loading && view_.utf8_page ? "U8" : "");

@@ -63,6 +63,18 @@ class StatusLine {
   const Settings& settings_;
   ViewState& view_;
   std::string shown_name_;  // the name in UTF-8, where the display shows it
+  // What the status text and layout were last made from: most keys change
+  // only the current line's number, which the page writes, and then the
+  // text stands as it is.
+  struct Made {
+    int16_t columns = -1, digits = -1;
+    size_t name_length = 0;
+    bool loading = false, utf8_page = false;
+    int64_t start = 0, stop = 0, count = 0;
+    std::string notice, name;
+    friend bool operator==(const Made&, const Made&) = default;
+  };
+  Made made_;
 };
 
 }  // namespace kivo

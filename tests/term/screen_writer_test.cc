@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,49 @@ TEST(ScreenWriter, UpdatesCostFewBytes) {
     if (steps[i].max_bytes > 0) {
       EXPECT_LE(sizes[i], static_cast<size_t>(steps[i].max_bytes)) << steps[i].name;
     }
+  }
+}
+
+// An update of many rows hands its first rows on while it plans the rest:
+// what it hands on and what it leaves are the bytes of the same update made
+// in one piece, in order; an update of a few pieces hands nothing on.
+TEST(ScreenWriter, ManyRowsStartOutEarlyAsTheSameBytes) {
+  const TermCaps caps = caps_of("xterm-256color");
+  ScreenWriter whole(caps, true, NewlineMode::kCrLf);
+  ScreenWriter early(caps, true, NewlineMode::kCrLf);
+  HeadlessMachine m;
+  m.int10_set_cursor(0, 25, 0);
+  Viewer v;
+  std::string one, rest;
+  whole.enter(one);
+  early.enter(rest);
+  const std::set<std::string> starts_early = {"first page", "a page down", "a step right"};
+  const std::set<std::string> goes_whole = {"marker down", "scroll up by one",
+                                            "the last cell alone"};
+  for (const Step& s : session()) {
+    s.change(m, v);
+    const std::vector<WindowScroll> scrolls = m.take_scrolls();
+    std::string first;
+    int handed = 0;
+    whole.update(frame_of(m), scrolls, one);
+    early.update(frame_of(m), scrolls, rest, [&](std::string& out) {
+      first += out;
+      out.clear();
+      ++handed;
+    });
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(first + rest, one);
+    EXPECT_LE(handed, 1);
+    if (starts_early.contains(s.name)) {
+      EXPECT_EQ(handed, 1);
+      EXPECT_GE(first.size(), 64u);
+      EXPECT_FALSE(rest.empty());
+    }
+    if (goes_whole.contains(s.name)) {
+      EXPECT_EQ(handed, 0);
+    }
+    one.clear();
+    rest.clear();
   }
 }
 

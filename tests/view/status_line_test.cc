@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/testing/headless.h"
@@ -86,6 +87,44 @@ TEST_F(StatusLineTest, TextShowsTheBlockMarksFromOneAndTheLineCount) {
     view.mark_stop = c.stop;
     status.draw_status("C:\\DOCS\\README.TXT", c.count);
     EXPECT_EQ(m.row(0), c.row) << c.start << " " << c.stop << " " << c.count;
+  }
+}
+
+// The text is made again only when what it shows changes: after each change
+// the row is the one a status line drawn for the first time shows.
+TEST_F(StatusLineTest, EveryChangeOfWhatTheTextShowsRedrawsIt) {
+  struct Step {
+    const char* what;
+    std::function<void(ViewState&, int64_t&, const char*&)> change;
+  };
+  const Step steps[] = {
+      {"the same again", [](ViewState&, int64_t&, const char*&) {}},
+      {"a mark", [](ViewState& v, int64_t&, const char*&) { v.mark_start = 7; }},
+      {"the other mark", [](ViewState& v, int64_t&, const char*&) { v.mark_stop = 9; }},
+      {"more lines", [](ViewState&, int64_t& count, const char*&) { count = 4000; }},
+      {"a notice", [](ViewState&, int64_t&, const char*& n) { n = texts::kFollowCut; }},
+      {"another notice", [](ViewState&, int64_t&, const char*& n) { n = texts::kFollowReplaced; }},
+      {"no notice", [](ViewState&, int64_t&, const char*& n) { n = nullptr; }},
+      {"a UTF-8 page", [](ViewState& v, int64_t&, const char*&) { v.utf8_page = true; }},
+      {"a wider current line", [](ViewState& v, int64_t&, const char*&) { v.top_line = 123456; }},
+      {"loading", [](ViewState&, int64_t& count, const char*&) { count = -1; }},
+      {"loaded", [](ViewState&, int64_t& count, const char*&) { count = 200000; }},
+  };
+  int64_t count = 3;
+  const char* notice = nullptr;
+  status.draw_status("C:\\DOCS\\README.TXT", count);
+  for (const Step& s : steps) {
+    s.change(view, count, notice);
+    status.notice = notice;
+    status.draw_status(nullptr, count);
+    const std::string again = m.row(0);
+    const StatusLayout layout = view.status_layout;
+    StatusLine fresh{scr, settings, view};
+    fresh.notice = notice;
+    fresh.draw_status("C:\\DOCS\\README.TXT", count);
+    EXPECT_EQ(again, m.row(0)) << s.what;
+    EXPECT_EQ(layout.number_columns, view.status_layout.number_columns) << s.what;
+    EXPECT_EQ(layout.text_column(), view.status_layout.text_column()) << s.what;
   }
 }
 
