@@ -540,10 +540,11 @@ def measure(a, tb, available):
     k = {"starts": [], "searches": [], "folded": [], "trims": [], "empty": []}
     failures = []
     if available:
-        sessions = [("starts", run.starts)] * a.runs + [
+        # The empty lines' load is over in milliseconds, as wc's is: it is
+        # taken from as many starts as the tools' runs, as the log's is.
+        sessions = [("starts", run.starts), ("empty", run.empty_lines)] * a.runs + [
             ("searches", run.searches), ("folded", lambda: run.searches(False)),
-            ("trims", run.trims),
-            ("empty", run.empty_lines)] * a.runs_kivo
+            ("trims", run.trims)] * a.runs_kivo
         for name, session in sessions:
             started = time.perf_counter()
             try:
@@ -581,7 +582,8 @@ def measure(a, tb, available):
                       ("alt_w", "Alt-W, to its count box"), ("pgdn", "PgDn"), ("end", "End")):
         res.add(name, median_of(t, key), "", None, "under", 0.010)
     spread = ["%s of kivo, each run: %s." % (what, ", ".join(Results._ms(r[key]) for r in rs))
-              for what, key, rs in (("First page", "first_page", loads), ("Load", "load", loads))
+              for what, key, rs in (("First page", "first_page", loads), ("Load", "load", loads),
+                                    ("Load of the empty lines", "load", e))
               if len(rs) > 1]
     return res, spread + check_counts(loads + e, p, a.lines) + failures
 
