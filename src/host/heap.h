@@ -6,9 +6,9 @@
 #define KIVO_HOST_HEAP_H_
 
 #include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
-
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,11 +37,10 @@ class PageFiller {
   PageFiller& operator=(const PageFiller&) = delete;
   ~PageFiller() { join(); }
   // Faults the block in on a thread of its own (or here, when no thread
-  // can be had), after the last block has been.
+  // can be had), once the block it was given before is in.
   void start(void* block, size_t bytes);
-  // Waits until the block is faulted in.
+  // Waits until the block it was given is in.
   void join();
-  bool running() const { return running_; }
 
  private:
   static void* fill(void* filler);
